@@ -1,0 +1,42 @@
+#include "platform/AppFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+bool IsDataFolder(const QString& folder) {
+  return !folder.isEmpty() && QFileInfo(folder + "/LNG").isDir();
+}
+}  // namespace
+
+QString ExecutableFolder() { return QCoreApplication::applicationDirPath(); }
+
+QString DataFolder() {
+  const QString candidates[] = {
+      qEnvironmentVariable("ODYSSA_DATA_DIR"),
+      QCoreApplication::instance() ? ExecutableFolder() + "/../share/odyssa" : QString(),
+      QStringLiteral(ODYSSA_SOURCE_DATA_DIR),
+  };
+  for (const QString& c : candidates)
+    if (IsDataFolder(c)) return QDir::cleanPath(QFileInfo(c).absoluteFilePath());
+  return {};
+}
+
+QString UserDataFolder(const QString& program) {
+  QString folder =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' + program;
+  QDir().mkpath(folder);
+  return folder;
+}
+
+QString DocumentsFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString TempFolder() { return QDir::tempPath(); }
+
+}  // namespace platform

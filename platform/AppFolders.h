@@ -1,0 +1,26 @@
+#pragma once
+// The folders the programs read from and write to.
+
+#include <QString>
+
+namespace platform {
+
+// The folder of the running executable.
+QString ExecutableFolder();
+
+// The read-only data shipped with the album (language files, base logbook definitions,
+// report templates, models). Looked for, in this order: the folder named by the environment
+// variable ODYSSA_DATA_DIR; <executable>/../share/odyssa (installed); the data folder of the
+// source tree the program was built from. A candidate counts when it holds the folder "LNG".
+// Empty when none is found.
+QString DataFolder();
+
+// The user's writable application-data folder of a program ("Odyssa", "Navdrop"), created
+// when missing: <generic data location>/<program>.
+QString UserDataFolder(const QString& program);
+
+// The user's documents folder and the temporary folder.
+QString DocumentsFolder();
+QString TempFolder();
+
+}  // namespace platform

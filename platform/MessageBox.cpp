@@ -1,0 +1,70 @@
+#include "platform/MessageBox.h"
+
+#include "platform/ScriptedMessageBox.h"
+
+namespace platform {
+
+namespace {
+IMessageBox* gInstalled = nullptr;
+}
+
+MsgButton EscapeButton(MsgButtons buttons) {
+  if (buttons & mbCancel) return mbCancel;
+  if (buttons & mbNo) return mbNo;
+  return mbOK;
+}
+
+IMessageBox& AppMessageBox() {
+  static ScriptedMessageBox fallback;
+  return gInstalled ? *gInstalled : fallback;
+}
+
+IMessageBox* SetAppMessageBox(IMessageBox* box) {
+  IMessageBox* previous = gInstalled;
+  gInstalled = box;
+  return previous;
+}
+
+MsgButton ScriptedMessageBox::ShowMessage(const QString& text, MsgIcon icon, MsgButtons buttons) {
+  MsgButton answer = EscapeButton(buttons);
+  if (fAnswers.empty()) {
+    ++fUnanswered;
+  } else {
+    MsgButton queued = fAnswers.front();
+    fAnswers.pop_front();
+    if (buttons & queued)
+      answer = queued;
+    else
+      ++fUnanswered;
+  }
+  fShown.push_back({text, icon, buttons, answer});
+  return answer;
+}
+
+std::optional<QString> ScriptedMessageBox::Prompt(const QString& caption, const QString& prompt,
+                                                  const QString& defaultText) {
+  fPrompted.push_back({caption, prompt, defaultText});
+  if (fPromptAnswers.empty()) {
+    ++fUnanswered;
+    return std::nullopt;
+  }
+  std::optional<QString> answer = std::move(fPromptAnswers.front());
+  fPromptAnswers.pop_front();
+  return answer;
+}
+
+QStringList ScriptedMessageBox::Texts() const {
+  QStringList texts;
+  for (const Shown& s : fShown) texts << s.text;
+  return texts;
+}
+
+void ScriptedMessageBox::Clear() {
+  fAnswers.clear();
+  fPromptAnswers.clear();
+  fShown.clear();
+  fPrompted.clear();
+  fUnanswered = 0;
+}
+
+}  // namespace platform
