@@ -37,8 +37,8 @@ MsgButton QtMessageBox::ShowMessage(const QString& text, MsgIcon icon, MsgButton
   for (const ButtonRole& role : kButtons) {
     if (!(buttons & role.button)) continue;
     QPushButton* pushButton = box.addButton(role.standard);
-    auto custom = fButtonTexts.constFind(role.button);
-    if (custom != fButtonTexts.constEnd() && !custom->isEmpty()) pushButton->setText(*custom);
+    const QString custom = fButtonText ? fButtonText(role.button) : QString();
+    if (!custom.isEmpty()) pushButton->setText(custom);
   }
   for (const ButtonRole& role : kButtons)
     if (role.button == EscapeButton(buttons)) box.setEscapeButton(box.button(role.standard));

@@ -4,8 +4,6 @@
 
 #include "platform/MessageBox.h"
 
-#include <QMap>
-
 #include <functional>
 
 class QWidget;
@@ -14,13 +12,14 @@ namespace platform {
 
 class QtMessageBox : public IMessageBox {
  public:
-  // title gives the caption of every box (asked each time, so a change of language shows).
-  explicit QtMessageBox(std::function<QString()> title) : fTitle(std::move(title)) {}
+  // title gives the caption of every box, buttonText the text of a button (empty: Qt's own);
+  // both are asked each time a box opens, so a change of language shows at once.
+  explicit QtMessageBox(std::function<QString()> title,
+                        std::function<QString(MsgButton)> buttonText = {})
+      : fTitle(std::move(title)), fButtonText(std::move(buttonText)) {}
 
   // Parent window of the boxes; none centres them on the screen.
   void SetParent(QWidget* parent) { fParent = parent; }
-  // Text of a button; buttons without a text use Qt's own.
-  void SetButtonText(MsgButton button, const QString& text) { fButtonTexts[button] = text; }
 
   MsgButton ShowMessage(const QString& text, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QString> Prompt(const QString& caption, const QString& prompt,
@@ -29,7 +28,7 @@ class QtMessageBox : public IMessageBox {
  private:
   std::function<QString()> fTitle;
   QWidget* fParent = nullptr;
-  QMap<MsgButton, QString> fButtonTexts;
+  std::function<QString(MsgButton)> fButtonText;
 };
 
 }  // namespace platform

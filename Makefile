@@ -1,0 +1,48 @@
+# make run    install what is missing, build the release configuration, start the album
+# make test   install what is missing, build with AddressSanitizer and UBSan, run every test
+# make bench  build the release configuration and run the benchmarks
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := run
+.PHONY: run test bench bootstrap release test-build clean
+
+JOBS ?= $(shell nproc)
+# ccache hits across clones only with these two.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+# configure <build folder> <cmake options...>: once per folder, with ninja and ccache when
+# present (looked up when the recipe runs, after bootstrap installed them).
+define configure
+	@if [ ! -f $(1)/CMakeCache.txt ]; then \
+	  gen=""; command -v ninja >/dev/null && gen="-G Ninja"; \
+	  launcher=""; command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; \
+	  cmake -S . -B $(1) $$gen $$launcher $(2) >/dev/null || exit 1; \
+	fi
+endef
+
+bootstrap:
+	@scripts/bootstrap
+
+release: bootstrap
+	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DODYSSA_BUILD_TESTS=OFF -DODYSSA_BUILD_BENCH=ON)
+	@cmake --build build/release -j $(JOBS)
+
+run: release
+	build/release/album/app/odyssa
+
+test-build: bootstrap
+	$(call configure,build/test,-DCMAKE_BUILD_TYPE=Debug -DODYSSA_SANITIZE=ON -DODYSSA_WERROR=ON)
+	@cmake --build build/test -j $(JOBS)
+
+test: test-build
+	@cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	build/release/bench/odyssa_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,109 @@
+#include "album/app/StartSequence.h"
+
+#include "album/shell/LanguageFiles.h"
+#include "album/shell/Localization.h"
+#include "album/shell/MainWindow.h"
+#include "album/shell/Options.h"
+#include "platform/AppFolders.h"
+#include "platform/ConsoleMessageBox.h"
+#include "platform/QtMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString kProgram = QStringLiteral("Odyssa");
+
+QString MainCaption() {
+  return Tr(QStringLiteral("Main"), QStringLiteral("MainCaption"), QStringLiteral("Odyssa"));
+}
+
+QString DialogButtonText(platform::MsgButton button) {
+  const QString module = QStringLiteral("DialogButtons");
+  switch (button) {
+    case platform::mbOK: return Tr(module, QStringLiteral("OK_Button"), QStringLiteral("&OK"));
+    case platform::mbCancel:
+      return Tr(module, QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel"));
+    default: return {};
+  }
+}
+
+}  // namespace
+
+TAlbumCommandLine ParseAlbumCommandLine(const QStringList& arguments) {
+  TAlbumCommandLine line;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (i == 0 && a == QLatin1String("-defl")) {
+      line.TranslatorMode = true;
+    } else if (a == QLatin1String("--screenshot")) {
+      if (i + 1 >= arguments.size()) {
+        line.Error = QStringLiteral("--screenshot needs a file name");
+        break;
+      }
+      line.ScreenshotFile = arguments[++i];
+    }
+    // Other arguments are left for later use (files to open).
+  }
+  return line;
+}
+
+int RunAlbum(QApplication& app) {
+  QApplication::setOrganizationName(kProgram);
+  QApplication::setApplicationName(QStringLiteral("odyssa"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Odyssa"));
+
+  const TAlbumCommandLine commandLine = ParseAlbumCommandLine(app.arguments().mid(1));
+  if (!commandLine.Error.isEmpty()) {
+    std::fprintf(stderr, "odyssa: %s\n", qPrintable(commandLine.Error));
+    return 2;
+  }
+
+  // Process-wide objects, in their order: the translation table, the preferences (created here
+  // once they exist), the options with the units.
+  TLocalizationItems& translations = LocalizationItems();
+  translations.DefaultItemsToFile = commandLine.TranslatorMode;
+  Options();
+
+  // Without a user (a screenshot run) messages go to standard error and never block.
+  const bool interactive = commandLine.ScreenshotFile.isEmpty();
+  platform::QtMessageBox qtBox(&MainCaption, &DialogButtonText);
+  platform::ConsoleMessageBox consoleBox;
+  platform::IMessageBox* previousBox =
+      platform::SetAppMessageBox(interactive ? static_cast<platform::IMessageBox*>(&qtBox)
+                                             : &consoleBox);
+
+  const QString userFolder = platform::UserDataFolder(kProgram);
+  TMainForm mainForm(TLanguageFiles(userFolder, platform::DataFolder()));
+  qtBox.SetParent(&mainForm);
+  mainForm.InitTexts();
+  mainForm.show();
+
+  int status = 0;
+  if (interactive) {
+    status = app.exec();
+  } else {
+    QApplication::processEvents();
+    mainForm.ReportLanguageProblems();
+    if (!mainForm.grab().save(commandLine.ScreenshotFile, "PNG")) {
+      std::fprintf(stderr, "odyssa: cannot write %s\n", qPrintable(commandLine.ScreenshotFile));
+      status = 1;
+    }
+    mainForm.close();
+  }
+
+  if (translations.DefaultItemsToFile) {
+    const QString file = userFolder + "/Localization.defl.data";
+    if (translations.SaveToFile(file))
+      std::fprintf(stderr, "odyssa: collected texts written to %s\n",
+                   qPrintable(QDir::toNativeSeparators(file)));
+    else
+      std::fprintf(stderr, "odyssa: cannot write %s\n", qPrintable(file));
+  }
+  platform::SetAppMessageBox(previousBox);
+  return status;
+}

@@ -1,0 +1,89 @@
+// Starts the real odyssa and Navdrop binaries the way a user does.
+
+#include "album/app/StartSequence.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProcessResult {
+  int exitCode = -1;
+  QString err;
+};
+
+class AlbumStart : public ::testing::Test {
+ protected:
+  // Runs the album with its own home folder; gives the exit code and standard error.
+  ProcessResult Start(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(ODYSSA_BINARY, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+  }
+  QString ActiveLanguageFile() const { return home.path() + "/data/Odyssa/Localization.data"; }
+
+  QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(AlbumStart, ComesUpWithItsWindowAndTheEnglishLanguageFile) {
+  const QString shot = home.filePath("window.png");
+  const ProcessResult run = Start({"--screenshot", shot});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains("warning:")) << run.err.toStdString();
+  QImage image(shot);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), 400);
+  EXPECT_TRUE(QFile::exists(ActiveLanguageFile()));
+}
+
+TEST_F(AlbumStart, ABrokenLanguageFileIsReportedOnceAndTheAlbumStillStarts) {
+  QDir().mkpath(home.path() + "/data/Odyssa");
+  QFile f(ActiveLanguageFile());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\xEF\xBB\xBF[Main]\r\nCodePage=utf-8\r\nExit=\xFF\xFE\r\nnonsense\r\n");
+  f.close();
+  const ProcessResult run = Start({"--screenshot", home.filePath("w.png")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.err.count("warning:"), 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains("not valid UTF-8"));
+  EXPECT_TRUE(run.err.contains("could not be read and were skipped"));
+}
+
+TEST_F(AlbumStart, TranslatorModeWritesTheCollectedTexts) {
+  const ProcessResult run = Start({"-defl", "--screenshot", home.filePath("w.png")});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QFile collected(home.path() + "/data/Odyssa/Localization.defl.data");
+  ASSERT_TRUE(collected.open(QIODevice::ReadOnly));
+  const QByteArray text = collected.readAll();
+  EXPECT_TRUE(text.startsWith("[Main]\r\nMainCaption=Odyssa\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Exit=Exit\r\n"));
+  EXPECT_FALSE(QFile::exists(ActiveLanguageFile()));  // nothing was loaded
+}
+
+TEST(AlbumCommandLine, Arguments) {
+  EXPECT_TRUE(ParseAlbumCommandLine({"-defl"}).TranslatorMode);
+  EXPECT_FALSE(ParseAlbumCommandLine({"x", "-defl"}).TranslatorMode);  // only as first argument
+  EXPECT_EQ(ParseAlbumCommandLine({"--screenshot", "a.png"}).ScreenshotFile, QString("a.png"));
+  EXPECT_FALSE(ParseAlbumCommandLine({"--screenshot"}).Error.isEmpty());
+}
+
+TEST(NavdropStart, AnswersItsVersion) {
+  QProcess process;
+  process.start(NAVDROP_BINARY, {"--version"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_TRUE(process.readAllStandardOutput().startsWith("Navdrop "));
+}

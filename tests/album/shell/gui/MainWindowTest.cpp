@@ -1,0 +1,168 @@
+#include "album/shell/MainWindow.h"
+
+#include "album/shell/Localization.h"
+#include "album/shell/Options.h"
+#include "platform/AppFolders.h"
+#include "platform/ScriptedMessageBox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QStringList MenuTitles(const TMainForm& form) {
+  return {form.FileMenu->title(), form.LanguageMenu->title(), form.HelpMenu->title()};
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LocalizationItems() = TLocalizationItems(); }
+  void TearDown() override { LocalizationItems() = TLocalizationItems(); }
+
+  QTemporaryDir user;
+  TLanguageFiles files{user.path(), platform::DataFolder()};
+  platform::ScopedMessageBox box;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartsInEnglishAndSwitchesLanguage) {
+  TMainForm form(files);
+  form.InitTexts();
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa"));
+  EXPECT_EQ(MenuTitles(form), QStringList({"&File", "&Language", "&Help"}));
+  EXPECT_EQ(form.ExitAction->text(), QString("Exit"));
+
+  QStringList languages;
+  QString checked;
+  for (QAction* a : form.LanguageMenu->actions()) {
+    languages << a->text();
+    if (a->isChecked()) checked = a->text();
+  }
+  EXPECT_EQ(languages, QStringList({"English", "German"}));
+  EXPECT_EQ(checked, QString("English"));
+
+  ASSERT_TRUE(form.ChooseLanguage("German"));
+  EXPECT_EQ(MenuTitles(form), QStringList({"&Datei", "&Sprache", "&Hilfe"}));
+  EXPECT_EQ(form.ExitAction->text(), QString("Beenden"));
+  EXPECT_EQ(Options().UnitText(utAltitude), QString("m"));
+  EXPECT_EQ(Options().GetRouteTypeText(rtOD), QString("Freie Strecke"));
+  for (QAction* a : form.LanguageMenu->actions())
+    EXPECT_EQ(a->isChecked(), a->text() == "German") << a->text().toStdString();
+
+  // The choice is kept: a new start comes up in German.
+  TMainForm again(files);
+  again.InitTexts();
+  EXPECT_EQ(again.ExitAction->text(), QString("Beenden"));
+  EXPECT_TRUE(box->Messages().empty());
+}
+
+TEST_F(MainWindowTest, ItemsMissingFromALanguageFallBackToEnglish) {
+  TMainForm form(files);
+  form.InitTexts();
+  ASSERT_TRUE(form.ChooseLanguage("German"));
+  // A language file that only knows the menu titles.
+  Write(files.ActiveFile(), "[Main]\r\nFileMenu=&Fichier\r\n");
+  form.InitTexts();
+  EXPECT_EQ(form.FileMenu->title(), QString("&Fichier"));
+  EXPECT_EQ(form.ExitAction->text(), QString("Exit"));
+  EXPECT_EQ(form.HelpMenu->title(), QString("&Help"));
+}
+
+TEST_F(MainWindowTest, AFailedCopyKeepsTheLanguageAndSaysSo) {
+  TMainForm form(files);
+  form.InitTexts();
+  EXPECT_FALSE(form.ChooseLanguage("Vanished"));
+  ASSERT_EQ(box->Texts(), QStringList({"File is locked by another application."}));
+  EXPECT_EQ(box->Messages()[0].icon, platform::MsgIcon::Error);
+  EXPECT_EQ(form.ExitAction->text(), QString("Exit"));
+}
+
+TEST_F(MainWindowTest, ABrokenLanguageFileIsReportedOnceAndTheWindowStillComesUp) {
+  Write(files.ActiveFile(), "\xEF\xBB\xBF[Main]\r\nExit=Quit\r\ngarbage\r\n");
+  TMainForm form(files);
+  form.InitTexts();
+  EXPECT_EQ(form.ExitAction->text(), QString("Quit"));
+  EXPECT_EQ(form.HelpAction->text(), QString("Help"));
+  form.ReportLanguageProblems();
+  form.ReportLanguageProblems();
+  ASSERT_EQ(box->Messages().size(), 1);
+  EXPECT_TRUE(box->Messages()[0].text.contains("line 3")) << box->Messages()[0].text.toStdString();
+  EXPECT_EQ(box->Messages()[0].icon, platform::MsgIcon::Warning);
+  // The byte-order mark is gone from the file.
+  QFile f(files.ActiveFile());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("[Main]"));
+}
+
+TEST_F(MainWindowTest, NoShippedLanguagesStillGivesAnEnglishWindow) {
+  TMainForm form(TLanguageFiles(user.path(), user.path() + "/missing"));
+  form.InitTexts();
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa"));
+  EXPECT_TRUE(form.LanguageMenu->actions().isEmpty());
+  form.ReportLanguageProblems();
+  ASSERT_EQ(box->Messages().size(), 1);
+  EXPECT_TRUE(box->Messages()[0].text.contains("could not be read"));
+}
+
+// Every text the program asks for so far is in every shipped language file.
+TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
+  TLocalizationItems& collected = LocalizationItems();
+  collected.DefaultItemsToFile = true;
+  {
+    TMainForm form(files);
+    form.InitTexts();
+    form.ChooseLanguage("Vanished");
+    TOptions& options = Options();
+    for (int u = 0; u < 4; ++u) {
+      options.DistanceUnitName(u);
+      options.SpeedUnitName(u);
+      options.AltitudeUnitName(u);
+      options.VarioUnitName(u);
+    }
+    for (int rt = 0; rt < RouteTypeCount; ++rt) options.GetRouteTypeText(TRouteType(rt));
+    TLanguageFileProblems all;
+    all.BrokenLines = all.InvalidUtf8 = 1;
+    DescribeLanguageFileProblems(all, "x");
+    all.NotIni = true;
+    DescribeLanguageFileProblems(all, "x");
+    all.ReadError = "x";
+    DescribeLanguageFileProblems(all, "x");
+  }
+  // Texts asked for by frames and messages not reached above.
+  for (const char* item : {"WaypointsList.Latitude", "WaypointsList.Longitude",
+                           "WaypointsList.Elevation"})
+    collected.TranslateItem("Main", item);
+  collected.TranslateItem("WaypointEditor", "InvalidLatitude");
+  collected.TranslateItem("WaypointEditor", "InvalidLongitude");
+  for (const char* item : {"MeasureUnits", "Distance", "Speed", "Altitude", "Vario"})
+    collected.TranslateItem("MeasureUnits", item);
+  for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
+    collected.TranslateItem("DialogButtons", item);
+  ASSERT_GT(collected.Count(), 40);
+
+  for (const QString& language : files.Languages()) {
+    TLocalizationItems file;
+    ASSERT_TRUE(file.LoadFromFile(files.LanguageFile(language)));
+    EXPECT_FALSE(file.LastProblems().Any()) << language.toStdString();
+    EXPECT_TRUE(file.IsUtf8()) << language.toStdString();
+    EXPECT_EQ(file.TranslateItem("Main", "LanguageFileName"), language);
+    for (int i = 0; i < collected.Count(); ++i) {
+      const TLocalizationItem& item = collected.Item(i);
+      EXPECT_GE(file.IndexOf(item.ModuleName, item.ItemName), 0)
+          << language.toStdString() << " lacks " << item.ModuleName.toStdString() << "/"
+          << item.ItemName.toStdString();
+    }
+  }
+}
