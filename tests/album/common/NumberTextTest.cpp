@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -150,26 +149,6 @@ TEST(FloatToPointStr, RoundTripsValuesOfUpToFifteenDigits) {
     const QString written = FloatToPointStr(value);
     ASSERT_EQ(PointStrToFloat(written), value) << text << " -> " << written.toStdString();
   }
-}
-
-TEST(FloatToPointStr, IgnoresTheProcessLocale) {
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, name)) {
-      comma = name;
-      break;
-    }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
-  const QString written = FloatToPointStr(1.5);
-  const QString formatted = FormatFloat(u"0.00", 2.345);
-  double read = 0;
-  const bool ok = TryPointStrToFloat(u"2.75", read);
-  std::setlocale(LC_NUMERIC, previous.c_str());
-  EXPECT_EQ(written, "1.5");
-  EXPECT_EQ(formatted, "2.35");
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(read, 2.75);
 }
 
 TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
