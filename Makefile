@@ -42,7 +42,7 @@ test: test-build
 	  ctest --output-on-failure --no-label-summary -j $(JOBS)
 
 bench: release
-	build/release/bench/odyssa_bench
+	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf build
