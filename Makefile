@@ -1,10 +1,11 @@
 # make run    install what is missing, build the release configuration, start the album
 # make test   install what is missing, build with AddressSanitizer and UBSan, run every test
 # make bench  build the release configuration and run the benchmarks
+# make fuzz   build the fuzz targets with clang's libFuzzer and run each FUZZ_SECONDS (60)
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
-.PHONY: run test bench bootstrap release test-build clean
+.PHONY: run test bench fuzz bootstrap release test-build clean
 
 JOBS ?= $(shell nproc)
 # ccache hits across clones only with these two.
@@ -43,6 +44,16 @@ test: test-build
 
 bench: release
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	$(call configure,build/fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DODYSSA_FUZZ=ON -DODYSSA_SANITIZE=ON -DODYSSA_BUILD_TESTS=OFF)
+	@cmake --build build/fuzz -j $(JOBS) --target $$(cd fuzz && ls *Fuzz.cpp | sed 's/Fuzz.cpp$$/_fuzz/')
+	@for src in fuzz/*Fuzz.cpp; do \
+	  name=$$(basename $$src Fuzz.cpp); mkdir -p build/fuzz/corpus/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  build/fuzz/fuzz/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -34,19 +35,8 @@ class AsciiBuffer {
   std::size_t fSize = 0;
 };
 
-bool ParsePointStr(QStringView text, double& value) {
-  qsizetype first = 0, last = text.size();
-  while (first < last && IsBlank(text[first].unicode())) ++first;
-  while (last > first && IsBlank(text[last - 1].unicode())) --last;
-  if (first == last) {
-    value = 0;
-    return true;
-  }
-  AsciiBuffer buffer;
-  if (!buffer.Assign(text.sliced(first, last - first))) return false;
-  const char* s = buffer.Data();
-  const std::size_t n = buffer.Size();
-
+// A number without surrounding blanks, in ASCII (n > 0).
+bool ParseAsciiNumber(const char* s, std::size_t n, double& value) {
   // Check the form ourselves: std::from_chars also takes "inf", "nan" and rejects "+".
   std::size_t i = 0;
   const bool negative = s[0] == '-';
@@ -90,6 +80,19 @@ bool ParsePointStr(QStringView text, double& value) {
   return true;
 }
 
+bool ParsePointStr(QStringView text, double& value) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && IsBlank(text[first].unicode())) ++first;
+  while (last > first && IsBlank(text[last - 1].unicode())) --last;
+  if (first == last) {
+    value = 0;
+    return true;
+  }
+  AsciiBuffer buffer;
+  if (!buffer.Assign(text.sliced(first, last - first))) return false;
+  return ParseAsciiNumber(buffer.Data(), buffer.Size(), value);
+}
+
 // Copies literal pattern text, dropping the quotes around '...' and "..." parts.
 void AppendLiteral(QString& out, QStringView text) {
   QChar quote;
@@ -117,23 +120,48 @@ double PointStrToFloat(QStringView text) {
 
 bool TryPointStrToFloat(QStringView text, double& value) { return ParsePointStr(text, value); }
 
-QString FloatToPointStr(double value) {
-  if (std::isnan(value)) return QStringLiteral("NAN");
-  if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-  if (value == 0) return QStringLiteral("0");
+bool TryPointStrToFloat(const char* text, std::size_t size, double& value) {
+  std::size_t first = 0, last = size;
+  while (first < last && IsBlank(char16_t(text[first]))) ++first;
+  while (last > first && IsBlank(char16_t(text[last - 1]))) --last;
+  if (first == last) {
+    value = 0;
+    return true;
+  }
+  return ParseAsciiNumber(text + first, last - first, value);
+}
+
+std::size_t FloatToPointChars(double value, char* out) {
+  auto put = [out](const char* text) {
+    const std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
+    return n;
+  };
+  if (std::isnan(value)) return put("NAN");
+  if (std::isinf(value)) return put(value > 0 ? "INF" : "-INF");
+  if (value == 0) return put("0");
   char text[40];
   const auto result =
       std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
   // "%.15g" writes the exponent as e+20 / e-05; the files have E20 / E-5.
   char* e = std::find(text, result.ptr, 'e');
-  if (e == result.ptr) return QString::fromLatin1(text, result.ptr - text);
-  char* out = e;
-  *out++ = 'E';
-  const char* p = e + 1;
-  if (*p++ == '-') *out++ = '-';
-  while (p < result.ptr - 1 && *p == '0') ++p;
-  while (p < result.ptr) *out++ = *p++;
-  return QString::fromLatin1(text, out - text);
+  char* end = result.ptr;
+  if (e != result.ptr) {
+    char* w = e;
+    *w++ = 'E';
+    const char* p = e + 1;
+    if (*p++ == '-') *w++ = '-';
+    while (p < result.ptr - 1 && *p == '0') ++p;
+    while (p < result.ptr) *w++ = *p++;
+    end = w;
+  }
+  std::memcpy(out, text, std::size_t(end - text));
+  return std::size_t(end - text);
+}
+
+QString FloatToPointStr(double value) {
+  char text[FloatToPointCharsSize];
+  return QString::fromLatin1(text, qsizetype(FloatToPointChars(value, text)));
 }
 
 qint64 RoundHalfEven(double value) {

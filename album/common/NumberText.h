@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+
 #include <stdexcept>
 
 // A text that does not hold what was asked of it (a number, a date).
@@ -23,11 +25,17 @@ class EConvertError : public std::runtime_error {
 double PointStrToFloat(QStringView text);
 // The same rules; false (and value untouched) instead of the exception.
 bool TryPointStrToFloat(QStringView text, double& value);
+// The same for text given as bytes (ASCII or UTF-8), without making a string first.
+bool TryPointStrToFloat(const char* text, std::size_t size, double& value);
 
 // Writes a number as the files hold it: up to 15 significant digits in the shorter of fixed and
 // scientific form (the choice of printf's "%.15g"), "." as separator, exponent as "E", a "-"
 // only when negative, no leading zeros ("1E20", "1.5E-5"). -0 gives "0"; NaN "NAN"; "INF", "-INF".
 QString FloatToPointStr(double value);
+// The same text written to out (at least FloatToPointCharsSize bytes, no terminating NUL);
+// gives its length.
+constexpr std::size_t FloatToPointCharsSize = 40;
+std::size_t FloatToPointChars(double value, char* out);
 
 // Round half to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2. Values beyond the qint64 range
 // saturate; NaN gives 0.

@@ -54,3 +54,13 @@ QString UnescapeXmlText(QStringView text) {
   }
   return out;
 }
+
+QString EscapeXmlText(const QString& text) {
+  for (QChar c : text)
+    if (c == u'<' || c == u'>' || c == u'"') return EscapeXmlText(QStringView(text));
+  return text;
+}
+
+QString UnescapeXmlText(const QString& text) {
+  return text.contains(u'&') ? UnescapeXmlText(QStringView(text)) : text;
+}

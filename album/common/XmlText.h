@@ -9,3 +9,6 @@
 QString EscapeXmlText(QStringView text);
 // Reverses exactly those three; every other "&..." stays as it is.
 QString UnescapeXmlText(QStringView text);
+// Overloads for whole strings: a text with nothing to change is handed back shared, not copied.
+QString EscapeXmlText(const QString& text);
+QString UnescapeXmlText(const QString& text);

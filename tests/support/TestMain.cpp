@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   const QByteArray root = home.path().toLocal8Bit();
   for (const char* sub : {"config", "data", "cache", "runtime", "Documents"})
     QDir(home.path()).mkpath(sub);
+  // Qt accepts a runtime folder only when the user alone may enter it.
+  QFile::setPermissions(home.path() + "/runtime",
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   auto put = [&root](const char* name, const char* sub) {
     setenv(name, QByteArray(root + sub).constData(), 1);
   };
