@@ -131,3 +131,25 @@ TEST_F(LogBookTest, SavingIsAtomicAndReportsFailures) {
   ASSERT_TRUE(def.SaveToFile(file));
   EXPECT_FALSE(def.Modified());
 }
+
+// Every caption of the shipped base definitions has a text in every shipped language.
+TEST_F(LogBookTest, ShippedLanguagesTranslateTheBaseDefinitions) {
+  const QString data = QStringLiteral(ODYSSA_SOURCE_DATA);
+  TLocalizationItems collected;
+  collected.DefaultItemsToFile = true;
+  for (TLogBookProjectType type : {projectGround, projectAir}) {
+    TLogBookDef base;
+    base.LoadFromFile(BaseDefinitionFile(data, type), collected);
+  }
+  ASSERT_GT(collected.Count(), 80);
+  for (const char* language : {"English", "German"}) {
+    TLocalizationItems file;
+    ASSERT_TRUE(file.LoadFromFile(data + "/LNG/" + language + ".data"));
+    for (int i = 0; i < collected.Count(); ++i) {
+      const TLocalizationItem& item = collected.Item(i);
+      EXPECT_GE(file.IndexOf(item.ModuleName, item.ItemName), 0)
+          << language << " lacks [" << item.ModuleName.toStdString() << "] "
+          << item.ItemName.toStdString() << "=" << item.Value.toStdString();
+    }
+  }
+}
