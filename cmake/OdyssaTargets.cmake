@@ -3,10 +3,15 @@
 # Warnings and sanitizers apply to our own targets only, never to third-party code.
 add_library(odyssa_options INTERFACE)
 target_compile_options(odyssa_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
+  -Woverloaded-virtual
   $<$<BOOL:${ODYSSA_WERROR}>:-Werror>)
 target_compile_definitions(odyssa_options INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+if(ODYSSA_FUZZ)
+  # Coverage for libFuzzer in all of our code, not only in the fuzz targets' own files.
+  target_compile_options(odyssa_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(ODYSSA_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(odyssa_options INTERFACE ${_san})

@@ -11,12 +11,17 @@ QString& RedirectFolder() {
 }
 }  // namespace
 
-SettingsStore::SettingsStore(const QString& program, const QString& group) {
+SettingsStore::SettingsStore(const QString& program, const QString& group, Scope scope) {
   const QString& folder = RedirectFolder();
+  const bool system = scope == Scope::System;
   if (folder.isEmpty())
-    fSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, program);
+    fSettings = std::make_unique<QSettings>(
+        QSettings::NativeFormat, system ? QSettings::SystemScope : QSettings::UserScope, program);
   else
-    fSettings = std::make_unique<QSettings>(folder + '/' + program + ".ini", QSettings::IniFormat);
+    fSettings = std::make_unique<QSettings>(
+        folder + (system ? "/system/" : "/") + program + ".ini", QSettings::IniFormat);
+  // Only this scope's own values: a user value that is missing must read as missing.
+  fSettings->setFallbacksEnabled(false);
   if (!group.isEmpty()) fSettings->beginGroup(group);
 }
 
@@ -68,6 +73,8 @@ bool SettingsStore::Sync() {
   fSettings->sync();
   return fSettings->status() == QSettings::NoError;
 }
+
+bool SettingsStore::Readable() const { return fSettings->status() == QSettings::NoError; }
 
 QString SettingsStore::Location() const { return fSettings->fileName(); }
 

@@ -15,8 +15,12 @@ namespace platform {
 
 class SettingsStore {
  public:
+  enum class Scope { User, System };
   // program: "Odyssa" or "Navdrop"; group: a subkey such as "Preferences" (may be nested with "/").
-  explicit SettingsStore(const QString& program, const QString& group = {});
+  // The system scope holds the defaults an administrator gives every new user (on Linux a file
+  // under /etc/xdg, redirected to <folder>/system/ with SetFolder); programs only read it.
+  explicit SettingsStore(const QString& program, const QString& group = {},
+                         Scope scope = Scope::User);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -38,6 +42,8 @@ class SettingsStore {
 
   // Writes pending changes; gives false when the store cannot be written.
   bool Sync();
+  // False when the store exists but could not be read (access or format error).
+  bool Readable() const;
   // Where the values live (a file path, or the registry key on Windows).
   QString Location() const;
 
