@@ -27,9 +27,9 @@ bootstrap:
 
 release: bootstrap
 	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DODYSSA_BUILD_TESTS=OFF -DODYSSA_BUILD_BENCH=ON)
-	@cmake --build build/release -j $(JOBS)
 
 run: release
+	@cmake --build build/release -j $(JOBS) --target odyssa Navdrop
 	build/release/album/app/odyssa
 
 test-build: bootstrap
@@ -43,6 +43,7 @@ test: test-build
 	  ctest --output-on-failure --no-label-summary -j $(JOBS)
 
 bench: release
+	@cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 FUZZ_SECONDS ?= 60

@@ -236,6 +236,11 @@ void TLogBookDef::LinkTracksToRecords() {
   }
 }
 
+double TLogBookDef::ProjectTrackDistance(const TGpsTrack& track) const {
+  if (fProjectType == projectGround) return track.ProjectedDistance;
+  return track.Route ? track.RouteInfo.Distance : track.LinearDistance;
+}
+
 void TLogBookDef::Translate(TLocalizationItems& translations) {
   const QString module = "FILE." + QFileInfo(fFileNameUsed).fileName();
   for (auto& table : tables) table.Translate(translations, module);

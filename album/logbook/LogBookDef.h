@@ -9,6 +9,7 @@
 #include "album/logbook/TableDef.h"
 #include "album/logbook/TrackFiles.h"
 #include "album/shell/Options.h"
+#include "album/track/GpsTrack.h"
 
 #include <QByteArray>
 #include <QString>
@@ -68,6 +69,10 @@ class TLogBookDef {
   void FillWithFreeTracks(QStringList& list) const;
   // Links every registered track to the first record naming it (RecordID, -1 when none).
   void LinkTracksToRecords();
+  // The distance the registry records for a track [m]: for an air project the distance of its
+  // measured route when it has one, else its first-to-last distance; for a ground project the
+  // distance along the track.
+  double ProjectTrackDistance(const TGpsTrack& track) const;
   // Re-translates the captions after a change of language.
   void RefreshLocalization(TLocalizationItems& translations);
   // Empties tables and registries (closing a project).

@@ -86,3 +86,18 @@ TEST_F(LogBookTest, SetRouteStoresCopiesAndTheRoundedDistance) {
   EXPECT_FALSE(e.routePoints);
   EXPECT_EQ(e.Length, 99);
 }
+
+TEST_F(LogBookTest, ProjectTrackDistanceFollowsTheProjectType) {
+  TGpsTrack track;
+  track.ProjectedDistance = 12000;
+  track.LinearDistance = 7000;
+  TLogBookDef ground;
+  EXPECT_EQ(ground.ProjectTrackDistance(track), 12000);
+  TLogBookDef air;
+  air.SetProjectType(projectAir);
+  EXPECT_EQ(air.ProjectTrackDistance(track), 7000);
+  track.Route = std::make_unique<TGpsTrack>();
+  track.RouteInfo = {rtTriFAI, 31500};
+  EXPECT_EQ(air.ProjectTrackDistance(track), 31500);
+  EXPECT_EQ(ground.ProjectTrackDistance(track), 12000);
+}

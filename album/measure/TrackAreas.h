@@ -1,0 +1,162 @@
+#pragma once
+// The area hierarchy of a measurement: the flown points grouped into small areas of
+// consecutive points, those into larger areas, up to areas of some 1400 m radius; and, per
+// level, the distances between the centres of all areas with the least closing distances.
+
+#include "album/common/Progress.h"
+#include "album/measure/MeasureStats.h"
+#include "album/track/Geodesy.h"
+#include "album/track/GpsPoint.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class TGpsTrack;
+
+// Whether a combination of areas can hold a valid route.
+enum TAreasTriPossible : int { atpNever, atpMaybe, atpAlways };
+
+// Most elements an area holds.
+constexpr int MaxAreaElements = 100;
+
+// A cluster of consecutive elements of the level below (track points for level 0). Its
+// position is the centre of the bounding box of its elements.
+class TTrackArea : public TGpsPoint {
+ public:
+  // Whether p may join: an empty area takes anything; otherwise p must lie closer than
+  // radius - sourceRadius [m] to the centre of the box widened by p (approximate distance).
+  bool CanAddArea(const TGpsPoint& p, double sourceRadius, double radius) const;
+  // Adds p (not owned), widens the box and moves the centre to its middle.
+  void AddPoint(TGpsPoint& p);
+
+  TGpsPointList points{false};  // the elements, in order; not owned
+  double minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;  // [deg] box; 0 while empty
+};
+
+// The areas of one level (owned).
+class TTrackAreaList : public TGpsPointList {
+ public:
+  TTrackArea& Area(int index) const { return static_cast<TTrackArea&>((*this)[index]); }
+  double areaRadius = 0;  // [m]
+};
+
+// A position prepared for the distances of the search.
+struct TMeasurePos {
+  double latitude = 0;   // [deg]
+  double longitude = 0;  // [deg]
+  TGeoPosition geo;      // for the ellipsoidal distance
+};
+TMeasurePos MakeMeasurePos(double latitude, double longitude);
+
+// The scale [m/deg] of longitude (kx) and latitude (ky) differences near a place, refreshed by
+// KDistance from an ellipsoidal distance whenever either is not above 1e-4. kx = -10 forces a
+// refresh.
+struct TKCoef {
+  double kx = -10;
+  double ky = -10;
+};
+
+// Distance [m] from a to b: planar from the coefficients when both are set, otherwise
+// ellipsoidal (counted in AccurateDistanceCalls), which also refreshes the coefficients
+// unless the line runs within 0.08 rad of north-south or east-west or the two positions
+// share a latitude or longitude (counted in KLonLatFaults; the coefficients stay).
+double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
+                         TKCoef& k);
+inline double KDistance(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
+                        TKCoef& k) {
+  if (k.kx > 1e-4 && k.ky > 1e-4) {
+    ++stats.InacurateDistanceCalls;
+    const double x = k.kx * (a.longitude - b.longitude);
+    const double y = k.ky * (a.latitude - b.latitude);
+    return std::sqrt(x * x + y * y);
+  }
+  return KDistanceAccurate(stats, a, b, k);
+}
+// The same for two points; ky and kx belong to the caller.
+double KDistance(TMeasureTrackStats& stats, const TGpsPoint& a, const TGpsPoint& b, double& ky,
+                 double& kx);
+
+// Level radii [m], finest first, for a track of pointCount points spaced avgDistanceToPrev
+// [m] apart: c = (N a / 4000 + 5 a / 2) / 2; c <= 25 gives c, 75, 250, 1400; c > 100 gives 75,
+// 250, 1400; otherwise c, 250, 1400.
+std::vector<double> MeasureLevelRadii(int pointCount, double avgDistanceToPrev);
+
+class TTrackAreasAndDist {
+ public:
+  // points: the track's points (not owned; their idx is set to their index); routeStartIdx,
+  // routeEndIdx: the flown part, the only points that take part.
+  TTrackAreasAndDist(TGpsPointList& points, TMeasureTrackStats& stats, int routeStartIdx,
+                     int routeEndIdx);
+  ~TTrackAreasAndDist();
+  TTrackAreasAndDist(const TTrackAreasAndDist&) = delete;
+  TTrackAreasAndDist& operator=(const TTrackAreasAndDist&) = delete;
+
+  // Builds one level per radius (finest first) and their distance tables. A flown part without
+  // points gives levels without areas.
+  void CreateAreas(const std::vector<double>& radii, IProgress& progress = NoProgress());
+
+  int LevelCount() const { return int(fLevels.size()); }
+  const TTrackAreaList& Areas(int level) const { return fLevels[std::size_t(level)].areas; }
+  int AreaCount(int level) const { return fLevels[std::size_t(level)].areas.Count(); }
+  double AreaRadius(int level) const { return fLevels[std::size_t(level)].areas.areaRadius; }
+  // The elements of an area: indices into the level below (track indices for level 0),
+  // consecutive from FirstElement.
+  int FirstElement(int level, int area) const {
+    return fLevels[std::size_t(level)].first[std::size_t(area)];
+  }
+  int ElementCount(int level, int area) const {
+    return fLevels[std::size_t(level)].count[std::size_t(area)];
+  }
+  const TMeasurePos& Centre(int level, int area) const {
+    return fLevels[std::size_t(level)].centres[std::size_t(area)];
+  }
+  // A track point of the flown part, prepared.
+  const TMeasurePos& PointPos(int trackIndex) const { return fPointPos[std::size_t(trackIndex)]; }
+
+  // Distance [m] between the centres of areas i and j of a level (not counted).
+  float Distance(int level, int i, int j) const { return Cell(level, i, j).d; }
+  // The closing-distance bound of a start up to area i and a finish from area j on (i <= j).
+  float MinLine(int level, int i, int j) const { return Cell(level, i, j).ml; }
+  // MinLine, counted in FaiUndershotDistanceCacheCalls.
+  float GetMinUndershotAreas(int level, int ai1, int ai3) {
+    ++stats.FaiUndershotDistanceCacheCalls;
+    return MinLine(level, ai1, ai3);
+  }
+
+  // "area:<level> count:<areas>" lines from the top level down, each ended by CR LF.
+  QString GetStats() const;
+  // A diagnostic track of the areas of all levels: each a copy of the area with the first
+  // element's altitude, dpth = its index, distance = the level's radius and one of five colours.
+  std::unique_ptr<TGpsTrack> CreateAreasTrk() const;
+
+  TGpsPointList& points;
+  TMeasureTrackStats& stats;
+  int RouteStartIdx, RouteEndIdx;
+
+ private:
+  struct TCell {
+    float d;   // distance between the centres [m]
+    float ml;  // closing-distance bound [m]
+  };
+  struct TLevel {
+    TTrackAreaList areas;
+    std::vector<int> first, count;
+    std::vector<TMeasurePos> centres;
+    // Upper triangle, row by row: row i holds columns i..n-1 from rowStart[i].
+    std::vector<TCell> cells;
+    std::vector<std::size_t> rowStart;
+  };
+  const TCell& Cell(int level, int i, int j) const {
+    const TLevel& l = fLevels[std::size_t(level)];
+    if (i > j) std::swap(i, j);
+    return l.cells[l.rowStart[std::size_t(i)] + std::size_t(j - i)];
+  }
+  void BuildLevel(TLevel& level, const std::vector<TGpsPoint*>& source, double sourceRadius);
+  void FillTables(TLevel& level, IProgress& progress);
+
+  std::vector<TLevel> fLevels;
+  std::vector<TMeasurePos> fPointPos;
+};
