@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace platform {
 
@@ -38,5 +39,11 @@ QString DocumentsFolder() {
 }
 
 QString TempFolder() { return QDir::tempPath(); }
+
+QString PrivateTempFolder() {
+  // QTemporaryDir makes the folder with owner-only access and removes it when destroyed.
+  static QTemporaryDir folder(QDir::tempPath() + "/odyssa-XXXXXX");
+  return folder.isValid() ? folder.path() : QDir::tempPath();
+}
 
 }  // namespace platform

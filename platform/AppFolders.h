@@ -22,5 +22,8 @@ QString UserDataFolder(const QString& program);
 // The user's documents folder and the temporary folder.
 QString DocumentsFolder();
 QString TempFolder();
+// A temporary folder of this process alone (made on first use, closed to other users, removed
+// when the process ends): temporary files go here, never straight into the shared folder.
+QString PrivateTempFolder();
 
 }  // namespace platform

@@ -1,0 +1,207 @@
+#include "album/devicelink/GpsBabel.h"
+
+#include "album/devicelink/Process.h"
+#include "album/shell/Localization.h"
+#include "platform/AppFolders.h"
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace {
+
+std::function<void(const QString&)>& CommandLineHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+// Runs GPSBabel to its end, letting the window repaint every 200 ms; gives the exit status,
+// -1 when it could not be started.
+int RunGpsBabel(const QStringList& arguments, QByteArray* output = nullptr) {
+  TProcess process;
+  process.ApplicationName = GpsBabelProgram();
+  process.Arguments = arguments;
+  process.ShowWindow = swoHIDE;
+  process.SetOptions(poUsePipes | poStderrToOutPut);
+  if (CommandLineHook()) CommandLineHook()(process.CommandLine());
+  try {
+    process.Execute();
+  } catch (const EProcessError&) {
+    return -1;
+  }
+  QByteArray text;
+  while (process.Running()) {
+    process.Child().waitForFinished(200);
+    text += process.OutPut()->ReadAvailable();
+    if (QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  text += process.OutPut()->ReadAvailable();
+  if (output) *output = text;
+  return process.ExitStatus();
+}
+
+void ShowError(const QString& text) {
+  platform::AppMessageBox().ShowMessage(text, platform::MsgIcon::Error, platform::mbOK);
+}
+
+int ComTime(const QByteArray& bRecord) {
+  // HHMMSS at characters 2 to 7 of a B record; -1 when they are no digits.
+  if (bRecord.size() < 7) return -1;
+  int value = 0;
+  for (int i = 1; i < 7; ++i) {
+    const char c = bRecord[i];
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return (value / 10000) * 3600 + (value / 100 % 100) * 60 + value % 100;
+}
+
+}  // namespace
+
+QString GpsBabelProgram() {
+  const QString configured = qEnvironmentVariable("ODYSSA_GPSBABEL");
+  if (!configured.isEmpty()) return configured;
+  return QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+}
+
+bool GpsBabelHasFormat(const QString& format) {
+  static QSet<QString> formats = [] {
+    QSet<QString> names;
+    QByteArray listing;
+    if (GpsBabelProgram().isEmpty() || RunGpsBabel({QStringLiteral("-^2")}, &listing) != 0)
+      return names;
+    for (const QByteArray& line : listing.split('\n')) {
+      const QList<QByteArray> fields = line.split('\t');
+      if (fields.size() > 2) names.insert(QString::fromUtf8(fields[2]));
+    }
+    return names;
+  }();
+  return formats.contains(format);
+}
+
+void SetGpsBabelCommandLineHook(std::function<void(const QString&)> hook) {
+  CommandLineHook() = std::move(hook);
+}
+
+bool ConvertWithGPSBabel(const QString& input, const QString& output, const QString& inputFormat,
+                         const QString& outputFormat) {
+  const QString failed =
+      Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelConvertError"),
+         QStringLiteral("Error converting file %1 to %2 format")).arg(input, outputFormat);
+  if (GpsBabelProgram().isEmpty()) {
+    ShowError(failed + "\n" +
+              Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelMissing"),
+                 QStringLiteral("GPSBabel is not installed.")));
+    return false;
+  }
+  for (const QString& format : {inputFormat, outputFormat})
+    if (!GpsBabelHasFormat(format)) {
+      ShowError(failed + "\n" +
+                Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelFormatMissing"),
+                   QStringLiteral("This GPSBabel has no format \"%1\".")).arg(format));
+      return false;
+    }
+  QFile::remove(output);
+  RunGpsBabel({QStringLiteral("-i"), inputFormat, QStringLiteral("-f"), input,
+               QStringLiteral("-o"), outputFormat, QStringLiteral("-F"), output});
+  if (QFileInfo::exists(output)) return true;
+  ShowError(failed);
+  return false;
+}
+
+QStringList GpsBabelTrackFilterArguments(const QString& file, double splitDistance,
+                                         int splitTime) {
+  QString filter = QStringLiteral("track,pack");
+  if (splitDistance > 0) filter += QStringLiteral(",sdistance=%1k").arg(splitDistance / 1000, 0, 'f', 2);
+  if (splitTime > 0) filter += QStringLiteral(",split=%1s").arg(splitTime);
+  return {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), file,
+          QStringLiteral("-x"), filter, QStringLiteral("-o"), QStringLiteral("gpx"),
+          QStringLiteral("-F"), file};
+}
+
+bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTime) {
+  return !GpsBabelProgram().isEmpty() &&
+         RunGpsBabel(GpsBabelTrackFilterArguments(file, splitDistance, splitTime)) == 0;
+}
+
+QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, int port,
+                                        const QString& outputFile, bool tracksOnly) {
+  QStringList args;
+  if (tracksOnly) args << QStringLiteral("-t");
+  QString input = device;
+  if (device == QLatin1String("Magellan")) input += QStringLiteral(",baud=%1").arg(baud);
+  args << QStringLiteral("-D5") << QStringLiteral("-i") << input.toLower() << QStringLiteral("-f")
+       << (port == 0 ? QStringLiteral("usb:") : QStringLiteral("com%1:").arg(port))
+       << QStringLiteral("-o") << QStringLiteral("gpx") << QStringLiteral("-F") << outputFile;
+  return args;
+}
+
+QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, int port) {
+  return {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), inputFile,
+          QStringLiteral("-o"), QStringLiteral("magellan,baud=%1").arg(baud),
+          QStringLiteral("-F"), port == 0 ? QStringLiteral("usb") : QStringLiteral("com%1:").arg(port)};
+}
+
+QByteArray PrepareIgcText(const QByteArray& text) {
+  QList<QByteArray> kept;
+  QByteArray previous;
+  int lineNo = 0;
+  for (QByteArray line : text.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    ++lineNo;
+    if (lineNo == 1 && !line.startsWith('A')) kept << "AXXX This file does not contain A record";
+    if (line.isEmpty() || line == previous) continue;
+    const char kind = line[0];
+    if (kind != 'A' && kind != 'H' && kind != 'B' && kind != 'I' && kind != 'G') continue;
+    if (kind == 'H') {
+      if (!line.startsWith("HFDTE")) continue;  // also "HFDTEDATE"
+      const qsizetype comma = line.indexOf(',');
+      if (comma >= 0) line.truncate(comma);
+    }
+    if (line.endsWith(',')) line.chop(1);
+    if (kind == 'B') {
+      const int time = ComTime(line);
+      // A fix earlier than the one before: that one goes when it still lies after the fix
+      // before it; otherwise this one is dropped when less than 180 s earlier.
+      int last = -1, beforeLast = -1;
+      int lastIndex = -1;
+      for (int i = int(kept.size()) - 1; i >= 0; --i)
+        if (kept[i].startsWith('B')) {
+          if (last < 0) {
+            last = ComTime(kept[i]);
+            lastIndex = i;
+          } else {
+            beforeLast = ComTime(kept[i]);
+            break;
+          }
+        }
+      if (time >= 0 && last >= 0 && time < last) {
+        if (beforeLast >= 0 && time > beforeLast) {
+          kept.removeAt(lastIndex);
+        } else if (last - time < 180) {
+          continue;
+        }
+      }
+    }
+    kept << line;
+    previous = line;
+  }
+  QByteArray out;
+  for (const QByteArray& line : kept) out += line + "\r\n";
+  return out;
+}
+
+QString PrepareIgcForImport(const QString& igcFile) {
+  QFile in(igcFile);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QString target = platform::PrivateTempFolder() + "/tmptrack.igc";
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) return {};
+  out.write(PrepareIgcText(in.readAll()));
+  return out.commit() ? target : QString();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// GPSBabel, the outside program the album starts to convert track files and to talk to Garmin
+// and Magellan units. Every call runs it as a child process with an argument list.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The program: "gpsbabel" on the PATH, or the one named by the environment variable
+// ODYSSA_GPSBABEL. Empty when there is none.
+QString GpsBabelProgram();
+// Whether this GPSBabel reads and writes a format (asked once with "gpsbabel -^2"; newer
+// versions dropped some formats, e.g. "compegps", "mapsource" and "cetus").
+bool GpsBabelHasFormat(const QString& format);
+
+// Called with the command line of every conversion (the window puts it on the clipboard).
+void SetGpsBabelCommandLineHook(std::function<void(const QString&)> hook);
+
+// Converts a file: gpsbabel -i inputFormat -f input -o outputFormat -F output. Gives true when
+// the output file exists afterwards; otherwise shows "Error converting file <input> to
+// <format> format" (or why GPSBabel cannot: missing, or the format not available) in the
+// album's message box and gives false.
+bool ConvertWithGPSBabel(const QString& input, const QString& output, const QString& inputFormat,
+                         const QString& outputFormat);
+
+// The track filter after a track read from a unit: joins and orders the tracks of a GPX file
+// and splits them at pauses; in place. splitDistance [m] and splitTime [s]: 0 = not set.
+QStringList GpsBabelTrackFilterArguments(const QString& file, double splitDistance,
+                                         int splitTime);
+bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTime);
+
+// The arguments of a device read ("Garmin" or "Magellan"; baud only for Magellan; port 0 =
+// USB, n = COM n) into a GPX file, and of a Magellan write.
+QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, int port,
+                                        const QString& outputFile, bool tracksOnly);
+QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, int port);
+
+// An IGC file cleaned for GPSBabel's reader (see PrepareIgcText), written as "tmptrack.igc"
+// in the process's private temporary folder; gives its path, empty when it cannot be read or
+// written.
+QString PrepareIgcForImport(const QString& igcFile);
+// The cleaning itself: an A record first, only A, H (date only), B, I and G records, no empty
+// or repeated lines, and B records whose time runs backwards dropped or replacing the one
+// before, as GPSBabel's reader needs.
+QByteArray PrepareIgcText(const QByteArray& text);
