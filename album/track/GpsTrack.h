@@ -16,6 +16,11 @@ class TGPSWayPointList;
 constexpr double AirStandingSpeed = 3;
 constexpr double GroundStandingSpeed = 1;
 
+namespace pugi {
+class xml_node;
+}
+class IProgress;
+
 class TGpsTrack {
  public:
   TGpsTrack();
@@ -44,6 +49,17 @@ class TGpsTrack {
   // Phases of the points (ptType) and RouteStartIdx, RouteEndIdx, from the per-point values.
   // airProject chooses the standing speed (AirStandingSpeed or GroundStandingSpeed).
   void DetectPointTypes(bool airProject);
+
+  // GPX (GpxFile.cpp). LoadFromXML reads a "trk" element: its name and the points of its first
+  // "trkseg", reporting progress every 200 points; a coordinate, altitude or time that is no
+  // number throws EConvertError naming the point. SaveToXML fills a "trk" element; SaveToFile
+  // writes a whole GPX 1.0 file (UTF-8), giving false with error set when it cannot.
+  void LoadFromXML(pugi::xml_node trk, IProgress& progress);
+  void LoadFromXML(pugi::xml_node trk);
+  void SaveToXML(pugi::xml_node trk) const;
+  bool SaveToFile(const QString& fileName, QString* error = nullptr) const;
+  // SaveToFile into trackFolder (made when missing) as Name + ".gpx".
+  bool SaveToFileEx(const QString& trackFolder, QString* error = nullptr) const;
 
   QString Name;  // the GPX file name without extension for a project track
   QString Lbl;   // label shown with the track
