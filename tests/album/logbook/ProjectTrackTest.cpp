@@ -1,0 +1,95 @@
+#include "LogBookTestSupport.h"
+
+#include "album/common/Progress.h"
+#include "album/logbook/ProjectTrack.h"
+#include "album/track/GpsTrackList.h"
+#include "platform/ScriptedMessageBox.h"
+
+namespace {
+
+QByteArray Flight(const char* name, double lat0) {
+  QByteArray text = "<?xml version=\"1.0\"?><gpx><trk><name>Track</name><trkseg>"
+                    "<trkpt lat=\"1\" lon=\"1\"/></trkseg></trk><trk><name>";
+  text += name;
+  text += "</name><trkseg>";
+  for (int i = 0; i < 30; ++i)
+    text += QStringLiteral("<trkpt lat=\"%1\" lon=\"7.5\"><ele>%2</ele><time>2024-06-01T10:%3:00Z</time></trkpt>")
+                .arg(lat0 + i * 0.001)
+                .arg(1500 + i * 10)
+                .arg(i, 2, 10, QChar('0'))
+                .toUtf8();
+  return text + "</trkseg></trk></gpx>";
+}
+
+}  // namespace
+
+TEST_F(LogBookTest, LoadTrackChoosesComputesAndRestoresTheRoute) {
+  WriteBytes(TempFile("My flight.gpx"), Flight("GNSSALTTRK", 46.0));
+  TTrackFiles registry;
+  registry.AddTrack("my flight.GPX", 0, {}, {}, 2024, 6, 7.5, 46, rtNone, 0);
+  TGpsPointList route;
+  for (int i = 0; i < 3; ++i) {
+    auto p = std::make_unique<TGpsPoint>();
+    p->latitude = 46 + i * 0.01;
+    p->longitude = 7.5;
+    p->idx = i * 10;
+    route.Add(std::move(p));
+  }
+  registry[0].SetRoute({rtOD, 2224.4}, &route);
+  registry[0].RouteStartTime = 1717236000;
+
+  int checked = 0;
+  TProjectTrackSource source{dir.path(), &registry, true, [&](TGpsTrack& t) {
+                               ++checked;
+                               EXPECT_EQ(t.Route->Points.Count(), 3);
+                             }};
+  TGpsTrackList loaded;
+  platform::ScopedMessageBox box;
+  TGpsTrack* track = LoadTrack(source, "My flight", loaded, NoProgress());
+  ASSERT_NE(track, nullptr);
+  EXPECT_TRUE(box->Messages().empty());
+  EXPECT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(track->Name, QString("My flight"));
+  EXPECT_EQ(track->Points.Count(), 30);  // the GNSSALTTRK track
+  EXPECT_GT(track->ProjectedDistance, 3000);
+  ASSERT_TRUE(track->Route);
+  EXPECT_EQ(track->RouteInfo.RouteType, rtOD);
+  EXPECT_EQ(track->RouteInfo.Distance, 2224);
+  EXPECT_EQ(track->RouteStartTime, 1717236000);
+  EXPECT_EQ(track->Route->Points[2].idx, 20);
+  EXPECT_GT(track->Route->ProjectedDistance, 2000);
+  EXPECT_EQ(checked, 1);
+
+  std::unique_ptr<TGpsTrack> first = LoadFirstPointTrack(dir.path(), "My flight");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Points.Count(), 1);
+  EXPECT_EQ(first->Points[0].latitude, 46.0);
+}
+
+TEST_F(LogBookTest, LoadTrackFailuresAreShownAndAddNothing) {
+  WriteBytes(TempFile("waypoints.gpx"), "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>");
+  WriteBytes(TempFile("broken.gpx"), "<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"1\"/></trkseg></trk></gpx>");
+  WriteBytes(TempFile("empty.gpx"), "<gpx><trk><name>no points</name></trk></gpx>");
+  WriteBytes(TempFile("garbage.gpx"), "\x01\x02 not xml");
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  for (Case c : {Case{"missing", "not found on disk."}, Case{"waypoints", "is not a track file."},
+                 Case{"broken", "of point 1"}, Case{"garbage", "is not a track file."},
+                 Case{"empty", nullptr}}) {
+    TProjectTrackSource source{dir.path(), nullptr, false, {}};
+    TGpsTrackList loaded;
+    platform::ScopedMessageBox box;
+    EXPECT_EQ(LoadTrack(source, c.name, loaded, NoProgress()), nullptr) << c.name;
+    EXPECT_EQ(loaded.Count(), 0) << c.name;
+    if (c.message) {
+      ASSERT_EQ(box->Messages().size(), 1) << c.name;
+      EXPECT_TRUE(box->Messages()[0].text.contains(c.message)) << box->Messages()[0].text.toStdString();
+      EXPECT_TRUE(box->Messages()[0].text.contains(c.name));
+    } else {
+      EXPECT_TRUE(box->Messages().empty());
+    }
+    EXPECT_FALSE(LoadFirstPointTrack(dir.path(), c.name));
+  }
+}
