@@ -38,48 +38,64 @@ qint64 DayOf(TDateTime value) { return qint64(std::floor(value)); }
 
 }  // namespace
 
-TDateTime ParseGPXTime(QStringView text) {
+namespace {
+
+// The GPX time of a text of n characters read through at(k) (UTF-16 or bytes).
+template <class At, class Shown>
+TDateTime ParseTime(qsizetype n, At at, Shown shown) {
   int numbers[6] = {0, 0, 0, 0, 0, 0};
   int found = 0;
   qsizetype i = 0;
-  const qsizetype n = text.size();
-  auto digit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+  auto digit = [&](qsizetype k) { return k < n && at(k) >= '0' && at(k) <= '9'; };
   while (i < n && found < 6) {
     if (!digit(i)) {
       ++i;
       continue;
     }
     qint64 value = 0;
-    for (; digit(i); ++i) value = std::min<qint64>(value * 10 + (text[i].unicode() - '0'), 1000000);
+    for (; digit(i); ++i) value = std::min<qint64>(value * 10 + (at(i) - '0'), 1000000);
     numbers[found++] = int(value);
   }
-  if (found < 6)
-    throw EConvertError("'" + text.toString().toStdString() + "' is not a valid GPX time");
+  if (found < 6) throw EConvertError("'" + shown() + "' is not a valid GPX time");
   // After the seconds: a fraction (dropped), then "Z" or an offset from UTC.
-  if (i < n && text[i] == u'.') {
+  if (i < n && at(i) == '.') {
     ++i;
     while (digit(i)) ++i;
   }
   int offsetMinutes = 0;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-    const int sign = text[i] == u'-' ? -1 : 1;
+  if (i < n && (at(i) == '+' || at(i) == '-')) {
+    const int sign = at(i) == '-' ? -1 : 1;
     ++i;
     int digits[4] = {0, 0, 0, 0};
     int count = 0;
     for (; i < n && count < 4; ++i) {
       if (digit(i))
-        digits[count++] = text[i].unicode() - '0';
-      else if (text[i] != u':')
+        digits[count++] = int(at(i) - '0');
+      else if (at(i) != ':')
         break;
     }
-    if (count >= 2) offsetMinutes = sign * ((digits[0] * 10 + digits[1]) * 60 + digits[2] * 10 + digits[3]);
+    if (count >= 2)
+      offsetMinutes = sign * ((digits[0] * 10 + digits[1]) * 60 + digits[2] * 10 + digits[3]);
   }
   TDateTime date = 0;
   if (!TryEncodeDate(numbers[0], numbers[1], numbers[2], date) || numbers[3] > 23 ||
       numbers[4] > 59 || numbers[5] > 60)
-    throw EConvertError("'" + text.toString().toStdString() + "' is not a valid GPX time");
+    throw EConvertError("'" + shown() + "' is not a valid GPX time");
   return date + (numbers[3] * 3600.0 + numbers[4] * 60.0 + numbers[5] - offsetMinutes * 60.0) /
                     SecsPerDay;
+}
+
+TDateTime ParseGPXTime(const char* text) {
+  const qsizetype n = qsizetype(std::strlen(text));
+  return ParseTime(n, [text](qsizetype k) { return char16_t(static_cast<unsigned char>(text[k])); },
+                   [text] { return std::string(text); });
+}
+
+}  // namespace
+
+TDateTime ParseGPXTime(QStringView text) {
+  return ParseTime(text.size(), [text](qsizetype k) { return text[k].unicode(); },
+                   [text] { return text.toString().toStdString(); });
 }
 
 bool ParseGpxDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error) {
@@ -135,7 +151,7 @@ void TGpsTrack::LoadFromXML(pugi::xml_node trk, IProgress& progress) {
     point->latitude = Number(p.attribute("lat").value(), "latitude", index);
     if (pugi::xml_node ele = p.child("ele")) point->altitude = float(Number(Text(ele), "elevation", index));
     if (pugi::xml_node time = p.child("time")) {
-      point->datetime = ParseGPXTime(QString::fromUtf8(Text(time)));
+      point->datetime = ParseGPXTime(Text(time));
       const double seconds = std::round((point->datetime - UnixDateDelta) * SecsPerDay);
       // Times before 1970 or beyond 2106 do not fit the seconds; they count as none.
       point->time = seconds >= 0 && seconds <= 4294967295.0 ? quint32(seconds) : 0;
