@@ -98,6 +98,15 @@ TDateTime ParseGPXTime(QStringView text) {
                    [text] { return text.toString().toStdString(); });
 }
 
+void AddGpxRootAttributes(pugi::xml_node gpx) {
+  gpx.append_attribute("version") = "1.0";
+  gpx.append_attribute("creator") = kCreator;
+  gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+  gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/0";
+  gpx.append_attribute("xsi:schemaLocation") =
+      "http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd";
+}
+
 bool ParseGpxDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error) {
   QByteArray utf8 = bytes;
   // A declared Windows code page: transcode to UTF-8 before parsing.
@@ -181,12 +190,7 @@ bool TGpsTrack::SaveToFile(const QString& fileName, QString* error) const {
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
   pugi::xml_node gpx = doc.append_child("gpx");
-  gpx.append_attribute("version") = "1.0";
-  gpx.append_attribute("creator") = kCreator;
-  gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/0";
-  gpx.append_attribute("xsi:schemaLocation") =
-      "http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd";
+  AddGpxRootAttributes(gpx);
   SaveToXML(gpx.append_child("trk"));
   std::ostringstream text;
   doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);

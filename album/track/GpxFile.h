@@ -24,6 +24,9 @@ bool ParseGpxDocument(const QByteArray& bytes, pugi::xml_document& doc, QString*
 // write their GPS altitudes there), else the first one; none when there is no "trk".
 pugi::xml_node ChooseProjectTrack(const pugi::xml_document& doc);
 
+// The attributes of a GPX 1.0 root written by the album (version, creator, namespaces).
+void AddGpxRootAttributes(pugi::xml_node gpx);
+
 // Appends to list the trips found in all "trk" elements of doc: a new trip starts on a new
 // calendar day, after more than 600 s without a point, after a jump of more than 1000 m, or
 // at the start of a "trk" whose points have no time; points whose time runs backwards are
