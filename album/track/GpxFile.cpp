@@ -156,10 +156,29 @@ void TGpsTrack::LoadFromXML(pugi::xml_node trk, IProgress& progress) {
   for (pugi::xml_node p = segment.child("trkpt"); p; p = p.next_sibling("trkpt"), ++index) {
     if (index % 200 == 0) progress.Position(index + 1);
     auto point = std::make_unique<TGpsPoint>();
-    point->longitude = Number(p.attribute("lon").value(), "longitude", index);
-    point->latitude = Number(p.attribute("lat").value(), "latitude", index);
-    if (pugi::xml_node ele = p.child("ele")) point->altitude = float(Number(Text(ele), "elevation", index));
-    if (pugi::xml_node time = p.child("time")) {
+    // One pass over the attributes and children; the first of a name counts.
+    const char* lon = nullptr;
+    const char* lat = nullptr;
+    for (pugi::xml_attribute a = p.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      if (!lat && std::strcmp(name, "lat") == 0)
+        lat = a.value();
+      else if (!lon && std::strcmp(name, "lon") == 0)
+        lon = a.value();
+    }
+    point->longitude = Number(lon ? lon : "", "longitude", index);
+    point->latitude = Number(lat ? lat : "", "latitude", index);
+    pugi::xml_node ele, time;
+    for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const char* name = c.name();
+      if (!ele && std::strcmp(name, "ele") == 0)
+        ele = c;
+      else if (!time && std::strcmp(name, "time") == 0)
+        time = c;
+    }
+    if (ele) point->altitude = float(Number(Text(ele), "elevation", index));
+    if (time) {
       point->datetime = ParseGPXTime(Text(time));
       const double seconds = std::round((point->datetime - UnixDateDelta) * SecsPerDay);
       // Times before 1970 or beyond 2106 do not fit the seconds; they count as none.
