@@ -3,11 +3,14 @@
 #include "album/shell/CoordinateText.h"
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
+#include "album/track/WayPoints.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+
+#include <cmath>
 
 namespace {
 QString Caption(const char* item, const char* defaultText) {
@@ -40,6 +43,16 @@ void TfrmCoords::SetPosition(double latitude, double longitude, int altitude) {
   fElevation->setValue(altitude);
   fFilling = false;
   fChanged = false;
+}
+
+void TfrmCoords::SetWP(const TGpsWayPoint& waypoint) {
+  SetPosition(waypoint.latitude, waypoint.longitude, int(std::lround(waypoint.altitude)));
+}
+
+void TfrmCoords::FillWP(TGpsWayPoint& waypoint) const {
+  waypoint.longitude = GetLon();
+  waypoint.latitude = GetLat();
+  waypoint.altitude = float(GetAlt());
 }
 
 double TfrmCoords::GetLat() const {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class TGpsWayPoint;
 class QLineEdit;
 class QSpinBox;
 
@@ -21,6 +22,9 @@ class TfrmCoords : public QWidget {
 
   // Shows a position [deg, deg, m] and clears the changed flag.
   void SetPosition(double latitude, double longitude, int altitude);
+  // The same with a waypoint's position; FillWP writes the fields into one.
+  void SetWP(const TGpsWayPoint& waypoint);
+  void FillWP(TGpsWayPoint& waypoint) const;
   // The converted field texts (see ConvertCoordinateText) and the elevation [m].
   double GetLat() const;
   double GetLon() const;

@@ -3,6 +3,7 @@
 #include "album/shell/MeasureUnitsFrame.h"
 #include "album/shell/Options.h"
 #include "album/shell/ProgressWindow.h"
+#include "album/track/WayPoints.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <QComboBox>
@@ -93,7 +94,17 @@ TEST(CoordsFrame, SettingAPositionIsNoChangeButTypingIs) {
   EXPECT_EQ(calls, 0);
   EXPECT_DOUBLE_EQ(frame.GetLat(), -33.5);
 
-  frame.ElevationEdit()->setValue(100);
+  TGpsWayPoint wp;
+  frame.FillWP(wp);
+  EXPECT_DOUBLE_EQ(wp.latitude, -33.5);
+  EXPECT_DOUBLE_EQ(wp.longitude, 151.25);
+  EXPECT_EQ(wp.altitude, 58.0f);
+  wp.altitude = 99.6f;
+  frame.SetWP(wp);
+  EXPECT_EQ(frame.GetAlt(), 100);
+  EXPECT_FALSE(frame.Changed());
+
+  frame.ElevationEdit()->setValue(120);
   frame.LatitudeEdit()->setText("33 30 S");
   EXPECT_TRUE(frame.Changed());
   EXPECT_EQ(calls, 2);
