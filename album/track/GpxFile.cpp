@@ -98,13 +98,33 @@ TDateTime ParseGPXTime(QStringView text) {
                    [text] { return text.toString().toStdString(); });
 }
 
-void AddGpxRootAttributes(pugi::xml_node gpx) {
+pugi::xml_node NewGpxDocument(pugi::xml_document& doc) {
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "UTF-8";
+  pugi::xml_node gpx = doc.append_child("gpx");
   gpx.append_attribute("version") = "1.0";
   gpx.append_attribute("creator") = kCreator;
   gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
   gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/0";
   gpx.append_attribute("xsi:schemaLocation") =
       "http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd";
+  return gpx;
+}
+
+bool SaveGpxDocument(const pugi::xml_document& doc, const QString& fileName, QString* error) {
+  std::ostringstream text;
+  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  const std::string bytes = text.str();
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
+    if (error)
+      *error = QStringLiteral("Can't save \"%1\": %2")
+                   .arg(QDir::toNativeSeparators(fileName), file.errorString());
+    return false;
+  }
+  return true;
 }
 
 bool ParseGpxDocument(const QByteArray& bytes, pugi::xml_document& doc, QString* error) {
@@ -205,22 +225,8 @@ void TGpsTrack::SaveToXML(pugi::xml_node trk) const {
 
 bool TGpsTrack::SaveToFile(const QString& fileName, QString* error) const {
   pugi::xml_document doc;
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node gpx = doc.append_child("gpx");
-  AddGpxRootAttributes(gpx);
-  SaveToXML(gpx.append_child("trk"));
-  std::ostringstream text;
-  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-  const std::string bytes = text.str();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !file.commit()) {
-    if (error) *error = QStringLiteral("Can't save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
-    return false;
-  }
-  return true;
+  SaveToXML(NewGpxDocument(doc).append_child("trk"));
+  return SaveGpxDocument(doc, fileName, error);
 }
 
 bool TGpsTrack::SaveToFileEx(const QString& trackFolder, QString* error) const {

@@ -24,8 +24,12 @@ bool ParseGpxDocument(const QByteArray& bytes, pugi::xml_document& doc, QString*
 // write their GPS altitudes there), else the first one; none when there is no "trk".
 pugi::xml_node ChooseProjectTrack(const pugi::xml_document& doc);
 
-// The attributes of a GPX 1.0 root written by the album (version, creator, namespaces).
-void AddGpxRootAttributes(pugi::xml_node gpx);
+// Starts a GPX 1.0 document as the album writes it (UTF-8 declaration, a "gpx" root with
+// version, creator and namespaces); gives the root.
+pugi::xml_node NewGpxDocument(pugi::xml_document& doc);
+// Writes a document to a file as a whole (the old file stays until the new one is complete);
+// false with error set on failure.
+bool SaveGpxDocument(const pugi::xml_document& doc, const QString& fileName, QString* error);
 
 // Appends to list the trips found in all "trk" elements of doc: a new trip starts on a new
 // calendar day, after more than 600 s without a point, after a jump of more than 1000 m, or

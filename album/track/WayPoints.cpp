@@ -7,13 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <pugixml.hpp>
 
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -103,23 +101,8 @@ void TGPSWayPointList::SaveToXML(pugi::xml_node parent) const {
 
 bool TGPSWayPointList::SaveToFile(const QString& fileName, QString* error) const {
   pugi::xml_document doc;
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node gpx = doc.append_child("gpx");
-  AddGpxRootAttributes(gpx);
-  SaveToXML(gpx);
-  std::ostringstream text;
-  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-  const std::string bytes = text.str();
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-      !file.commit()) {
-    if (error)
-      *error = QStringLiteral("Can't save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
-    return false;
-  }
-  return true;
+  SaveToXML(NewGpxDocument(doc));
+  return SaveGpxDocument(doc, fileName, error);
 }
 
 void TGPSWayPointList::MovePoint(int index, TGPSWayPointList& newList) {
