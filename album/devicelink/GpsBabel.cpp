@@ -1,6 +1,7 @@
 #include "album/devicelink/GpsBabel.h"
 
 #include "album/devicelink/Process.h"
+#include "album/track/GpxFile.h"
 #include "album/shell/Localization.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <cstring>
 
 namespace {
 
@@ -125,8 +128,27 @@ QStringList GpsBabelTrackFilterArguments(const QString& file, double splitDistan
 }
 
 bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTime) {
-  return !GpsBabelProgram().isEmpty() &&
-         RunGpsBabel(GpsBabelTrackFilterArguments(file, splitDistance, splitTime)) == 0;
+  if (GpsBabelProgram().isEmpty()) return false;
+  KeepOneAltitudeTrack(file);
+  return RunGpsBabel(GpsBabelTrackFilterArguments(file, splitDistance, splitTime)) == 0;
+}
+
+bool KeepOneAltitudeTrack(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  pugi::xml_document doc;
+  if (!ParseGpxDocument(in.readAll(), doc)) return false;
+  in.close();
+  // A flight read from an IGC file comes as two copies of the same flight (pressure and GPS
+  // altitudes); the filter would join them into one zigzag. The GPS copy stays.
+  bool hasGpsCopy = false;
+  for (pugi::xpath_node x : doc.select_nodes("//trk"))
+    if (std::strcmp(x.node().child_value("name"), "GNSSALTTRK") == 0) hasGpsCopy = true;
+  if (!hasGpsCopy) return false;
+  for (pugi::xpath_node x : doc.select_nodes("//trk"))
+    if (std::strcmp(x.node().child_value("name"), "GNSSALTTRK") != 0)
+      x.node().parent().remove_child(x.node());
+  return SaveGpxDocument(doc, file, nullptr);
 }
 
 QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, int port,

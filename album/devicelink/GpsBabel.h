@@ -29,7 +29,11 @@ bool ConvertWithGPSBabel(const QString& input, const QString& output, const QStr
 // and splits them at pauses; in place. splitDistance [m] and splitTime [s]: 0 = not set.
 QStringList GpsBabelTrackFilterArguments(const QString& file, double splitDistance,
                                          int splitTime);
+// Runs the filter; a file holding a flight twice (pressure and GPS altitudes, as GPSBabel reads
+// IGC files) keeps only the GNSSALTTRK copy first.
 bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTime);
+// Removes every "trk" but the GNSSALTTRK one when there is one; gives whether it did.
+bool KeepOneAltitudeTrack(const QString& file);
 
 // The arguments of a device read ("Garmin" or "Magellan"; baud only for Magellan; port 0 =
 // USB, n = COM n) into a GPX file, and of a Magellan write.

@@ -59,7 +59,14 @@ TEST(GpsBabel, ReadsAnIgcFlightAfterCleaningIt) {
   ASSERT_TRUE(ConvertWithGPSBabel(prepared, output, "igc", "gpx"));
   const QByteArray gpx = Read(output);
   EXPECT_TRUE(gpx.contains("GNSSALTTRK"));
-  EXPECT_GT(gpx.count("<trkpt"), 50);
+  const qsizetype bothCopies = gpx.count("<trkpt");
+  EXPECT_GT(bothCopies, 100);
+
+  // The track filter keeps the GPS copy only, so the two copies are not joined.
+  ASSERT_TRUE(FilterGpsBabelTracks(output, 0, 0));
+  const QByteArray filtered = Read(output);
+  EXPECT_FALSE(filtered.contains("PRESALTTRK"));
+  EXPECT_EQ(filtered.count("<trkpt") * 2, bothCopies);
 }
 
 TEST(GpsBabel, FailuresSayWhy) {
