@@ -197,7 +197,16 @@ void TGpsTrack::LoadFromXML(pugi::xml_node trk, IProgress& progress) {
       else if (!time && std::strcmp(name, "time") == 0)
         time = c;
     }
-    if (ele) point->altitude = float(Number(Text(ele), "elevation", index));
+    if (ele) {
+      const double altitude = Number(Text(ele), "elevation", index);
+      // Altitudes are kept in single precision: one beyond its range is no altitude.
+      if (!(std::fabs(altitude) <= 3.0e38))
+        throw EConvertError(QStringLiteral("'%1' is not a valid altitude (elevation of point %2)")
+                                .arg(QString::fromUtf8(Text(ele)))
+                                .arg(index + 1)
+                                .toStdString());
+      point->altitude = float(altitude);
+    }
     if (time) {
       point->datetime = ParseGPXTime(Text(time));
       const double seconds = std::round((point->datetime - UnixDateDelta) * SecsPerDay);

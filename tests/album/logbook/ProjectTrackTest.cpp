@@ -5,6 +5,8 @@
 #include "album/track/GpsTrackList.h"
 #include "platform/ScriptedMessageBox.h"
 
+#include <cmath>
+
 namespace {
 
 QByteArray Flight(const char* name, double lat0) {
@@ -71,12 +73,17 @@ TEST_F(LogBookTest, LoadTrackFailuresAreShownAndAddNothing) {
   WriteBytes(TempFile("broken.gpx"), "<gpx><trk><trkseg><trkpt lat=\"x\" lon=\"1\"/></trkseg></trk></gpx>");
   WriteBytes(TempFile("empty.gpx"), "<gpx><trk><name>no points</name></trk></gpx>");
   WriteBytes(TempFile("garbage.gpx"), "\x01\x02 not xml");
+  WriteBytes(TempFile("zero.gpx"), "");
+  WriteBytes(TempFile("truncated.gpx"), "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"1\"><ele>1</e");
+  WriteBytes(TempFile("sky.gpx"), "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"1\"><ele>1e300</ele></trkpt></trkseg></trk></gpx>");
   struct Case {
     const char* name;
     const char* message;
   };
   for (Case c : {Case{"missing", "not found on disk."}, Case{"waypoints", "is not a track file."},
                  Case{"broken", "of point 1"}, Case{"garbage", "is not a track file."},
+                 Case{"zero", "is not a track file."}, Case{"truncated", "is not a track file."},
+                 Case{"sky", "not a valid altitude"},
                  Case{"empty", nullptr}}) {
     TProjectTrackSource source{dir.path(), nullptr, false, {}};
     TGpsTrackList loaded;
@@ -92,4 +99,27 @@ TEST_F(LogBookTest, LoadTrackFailuresAreShownAndAddNothing) {
     }
     EXPECT_FALSE(LoadFirstPointTrack(dir.path(), c.name));
   }
+}
+
+TEST_F(LogBookTest, LoadTrackTakesOddButValidFiles) {
+  // A byte-order mark, absurd coordinates, and a file with a great many "trk" elements.
+  QByteArray odd = "\xEF\xBB\xBF<gpx><trk><trkseg>"
+                   "<trkpt lat=\"95\" lon=\"720\"><time>2020-01-01T00:00:00Z</time></trkpt>"
+                   "<trkpt lat=\"-1e9\" lon=\"1e9\"><time>2020-01-01T00:00:01Z</time></trkpt>"
+                   "<trkpt lat=\"0\" lon=\"0\"><ele>-500</ele><time>2020-01-01T00:00:01Z</time></trkpt>"
+                   "</trkseg></trk>";
+  for (int i = 0; i < 100000; ++i) odd += "<trk/>";
+  WriteBytes(TempFile("odd.gpx"), odd + "</gpx>");
+  TProjectTrackSource source{dir.path(), nullptr, true, {}};
+  TGpsTrackList loaded;
+  platform::ScopedMessageBox box;
+  TGpsTrack* track = LoadTrack(source, "odd", loaded, NoProgress());
+  ASSERT_NE(track, nullptr);
+  EXPECT_TRUE(box->Messages().empty());
+  EXPECT_EQ(track->Points.Count(), 3);
+  for (const TGpsPoint& p : track->Points) {
+    EXPECT_TRUE(std::isfinite(p.calcX) && std::isfinite(p.calcY));
+    EXPECT_TRUE(std::isfinite(p.calcVertSpeed) && std::isfinite(p.calcHorizSpeed));
+  }
+  EXPECT_TRUE(std::isfinite(track->ProjectedDistance));
 }
