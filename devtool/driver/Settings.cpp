@@ -2,6 +2,7 @@
 
 #include "devtool/driver/DriverUi.h"
 #include "devtool/driver/PasswordStore.h"
+#include "devtool/tracklog/SecurityKeys.h"
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
 #include "platform/Windows1252.h"
@@ -172,6 +173,20 @@ void MovePasswordOutOfSettings() {
   if (StorePassword(password) == 0) e.value.bytes.assign(e.value.bytes.size(), 0);
 }
 
+// The constants of the IGC security record and the KML track key. They are no part of the
+// table: read only, from values an administrator may set; when absent or malformed the
+// built-in defaults stay.
+void ApplySecurityKeys(platform::SettingsStore& store) {
+  const QString constants = store.String(QStringLiteral("IgcSecurityConstants"));
+  const QString permutation = store.String(QStringLiteral("IgcSecurityPermutation"));
+  if (!constants.isEmpty() && !permutation.isEmpty() &&
+      SetIgcSecurityKey(constants.toStdString(), permutation.toStdString()) != 0)
+    std::fprintf(stderr, "Navdrop: IgcSecurityConstants/IgcSecurityPermutation ignored\n");
+  const QString kmlKey = store.String(QStringLiteral("KmlHashKey"));
+  if (!kmlKey.isEmpty() && SetKmlHashKey(kmlKey.toStdString()) != 0)
+    std::fprintf(stderr, "Navdrop: KmlHashKey ignored\n");
+}
+
 }  // namespace
 
 const SettingDefinition& SettingInfo(Setting setting) { return kTable[std::size_t(setting)]; }
@@ -235,6 +250,7 @@ int LoadSettings() {
     if (wroteDefaults && !store.Sync()) LogWriteError(store);
   }
   MovePasswordOutOfSettings();
+  ApplySecurityKeys(store);
   return 0;
 }
 

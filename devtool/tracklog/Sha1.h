@@ -13,7 +13,7 @@ struct Sha1Context {
   std::uint32_t state[5];
   std::uint64_t length = 0;  // [bytes] fed so far
   std::uint8_t block[64];
-  std::size_t used = 0;      // bytes waiting in block
+  std::size_t used = 0;  // bytes waiting in block
 };
 
 void Sha1Init(Sha1Context& context);

@@ -2,6 +2,7 @@
 
 #include "devtool/driver/DriverUi.h"
 #include "devtool/driver/PasswordStore.h"
+#include "devtool/tracklog/SecurityKeys.h"
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
 
@@ -184,4 +185,16 @@ TEST_F(SettingsTest, ScrambledPasswordsMoveToThePasswordStore) {
   EXPECT_EQ(StorePassword(""), 0);  // clearing removes the file
   EXPECT_FALSE(QFile::exists(QString::fromStdString(passwords.Path())));
   EXPECT_EQ(StoredPassword(), "");
+}
+
+TEST_F(SettingsTest, SecurityKeysComeFromTheStoreWhenSet) {
+  {
+    QSettings user = User();
+    user.setValue("PortName", "COM1");
+    user.setValue("KmlHashKey", "anotherKey0123456");
+  }
+  ASSERT_EQ(LoadSettings(), 0);
+  EXPECT_EQ(KmlHashKey(), "anotherKey0123456");
+  ASSERT_EQ(SetKmlHashKey(kKmlHashKeyDefault), 0);
+  EXPECT_EQ(SettingsChanged(), false);  // the keys are no part of the table
 }
