@@ -238,7 +238,7 @@ void TLogBookDef::LinkTracksToRecords() {
 
 double TLogBookDef::ProjectTrackDistance(const TGpsTrack& track) const {
   if (fProjectType == projectGround) return track.ProjectedDistance;
-  return track.Route ? track.RouteInfo.Distance : track.LinearDistance;
+  return track.Route ? track.Route->RouteInfo.Distance : track.LinearDistance;
 }
 
 void TLogBookDef::Translate(TLocalizationItems& translations) {

@@ -78,7 +78,7 @@ TGpsTrack* LoadTrack(const TProjectTrackSource& source, const QString& trackName
     const TTrackFilesData& stored = (*source.Registry)[entry];
     if (stored.routePoints && stored.routePoints->Count() > 0) {
       track->Route = std::make_unique<TGpsTrack>();
-      track->RouteInfo = {stored.RouteType, double(stored.Length)};
+      track->Route->RouteInfo = {stored.RouteType, double(stored.Length)};
       track->RouteStartTime = stored.RouteStartTime;
       for (const TGpsPoint& p : *stored.routePoints) {
         auto copy = std::make_unique<TGpsPoint>();

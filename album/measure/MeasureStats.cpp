@@ -6,7 +6,8 @@
 
 TDateTime MeasureNow() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const double ms = double(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) / 1000;
+  const double ms =
+      double(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) / 1000;
   return UnixToDateTime(ms / 1000);
 }
 
@@ -16,8 +17,8 @@ TPhaseTimer::TPhaseTimer(TDateTime& start, TDateTime& end, double& ms)
 }
 
 TPhaseTimer::~TPhaseTimer() {
-  fMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fStart)
-             .count();
+  fMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fStart).count();
   fEnd = MeasureNow();
 }
 

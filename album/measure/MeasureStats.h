@@ -13,8 +13,8 @@ class TMeasureTrackStats {
  public:
   qint64 AccurateDistanceCalls = 0;   // ellipsoidal distances computed
   qint64 InacurateDistanceCalls = 0;  // distances from cached coefficients
-  qint64 KLonLatFaults = 0;  // ellipsoidal distances that could not refresh the coefficients
-  qint64 DistanceCacheCalls = 0;              // distances read from the area matrices
+  qint64 KLonLatFaults = 0;       // ellipsoidal distances that could not refresh the coefficients
+  qint64 DistanceCacheCalls = 0;  // distances read from the area matrices
   qint64 FaiUndershotDistanceCacheCalls = 0;  // closing-distance bounds read from them
   qint64 CheckFaiTriAreasCalls = 0;
   qint64 Tag = 0;
@@ -23,11 +23,11 @@ class TMeasureTrackStats {
   // Wall-clock times of the phases (the last run of each).
   TDateTime AreaStartTime = 0, AreaEndTime = 0;
   TDateTime StartTime = 0, EndTime = 0;
-  TDateTime P1StartTime = 0, P1EndTime = 0;  // upper level
-  TDateTime P2StartTime = 0, P2EndTime = 0;  // all middle levels
-  TDateTime P3StartTime = 0, P3EndTime = 0;  // middle levels, certain records
-  TDateTime P4StartTime = 0, P4EndTime = 0;  // middle levels, uncertain records
-  TDateTime PPStartTime = 0, PPEndTime = 0;  // points, certain records
+  TDateTime P1StartTime = 0, P1EndTime = 0;    // upper level
+  TDateTime P2StartTime = 0, P2EndTime = 0;    // all middle levels
+  TDateTime P3StartTime = 0, P3EndTime = 0;    // middle levels, certain records
+  TDateTime P4StartTime = 0, P4EndTime = 0;    // middle levels, uncertain records
+  TDateTime PPStartTime = 0, PPEndTime = 0;    // points, certain records
   TDateTime PP1StartTime = 0, PP1EndTime = 0;  // points, uncertain records
   long double maxErr1 = 0;
 

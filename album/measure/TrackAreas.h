@@ -10,8 +10,10 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TGpsTrack;
@@ -32,7 +34,7 @@ class TTrackArea : public TGpsPoint {
   // Adds p (not owned), widens the box and moves the centre to its middle.
   void AddPoint(TGpsPoint& p);
 
-  TGpsPointList points{false};  // the elements, in order; not owned
+  TGpsPointList points{false};                            // the elements, in order; not owned
   double minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;  // [deg] box; 0 while empty
 };
 
@@ -65,6 +67,10 @@ struct TKCoef {
 // share a latitude or longitude (counted in KLonLatFaults; the coefficients stay).
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          TKCoef& k);
+// The same with the ellipsoidal distance and azimuth of a to b already at hand (as
+// VincentyInverse gives them): counts and refreshes exactly as KDistanceAccurate.
+double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
+                         const TDistAz& exact, TKCoef& k);
 inline double KDistance(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                         TKCoef& k) {
   if (k.kx > 1e-4 && k.ky > 1e-4) {
@@ -118,7 +124,9 @@ class TTrackAreasAndDist {
 
   // Distance [m] between the centres of areas i and j of a level (not counted).
   float Distance(int level, int i, int j) const { return Cell(level, i, j).d; }
-  // The closing-distance bound of a start up to area i and a finish from area j on (i <= j).
+  // The closing-distance bound of a start up to area i and a finish from area j on (i < j):
+  // the least distance between the centres of an area up to i and an area from j on; 0 for
+  // i = j.
   float MinLine(int level, int i, int j) const { return Cell(level, i, j).ml; }
   // MinLine, counted in FaiUndershotDistanceCacheCalls.
   float GetMinUndershotAreas(int level, int ai1, int ai3) {
@@ -145,8 +153,9 @@ class TTrackAreasAndDist {
     TTrackAreaList areas;
     std::vector<int> first, count;
     std::vector<TMeasurePos> centres;
+    std::vector<double> centreLat, centreLon;  // the same, side by side for the table loops
     // Upper triangle, row by row: row i holds columns i..n-1 from rowStart[i].
-    std::vector<TCell> cells;
+    std::unique_ptr<TCell[]> cells;
     std::vector<std::size_t> rowStart;
   };
   const TCell& Cell(int level, int i, int j) const {

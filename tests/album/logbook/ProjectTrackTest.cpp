@@ -55,8 +55,8 @@ TEST_F(LogBookTest, LoadTrackChoosesComputesAndRestoresTheRoute) {
   EXPECT_EQ(track->Points.Count(), 30);  // the GNSSALTTRK track
   EXPECT_GT(track->ProjectedDistance, 3000);
   ASSERT_TRUE(track->Route);
-  EXPECT_EQ(track->RouteInfo.RouteType, rtOD);
-  EXPECT_EQ(track->RouteInfo.Distance, 2224);
+  EXPECT_EQ(track->Route->RouteInfo.RouteType, rtOD);
+  EXPECT_EQ(track->Route->RouteInfo.Distance, 2224);
   EXPECT_EQ(track->RouteStartTime, 1717236000);
   EXPECT_EQ(track->Route->Points[2].idx, 20);
   EXPECT_GT(track->Route->ProjectedDistance, 2000);

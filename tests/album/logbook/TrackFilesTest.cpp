@@ -97,7 +97,7 @@ TEST_F(LogBookTest, ProjectTrackDistanceFollowsTheProjectType) {
   air.SetProjectType(projectAir);
   EXPECT_EQ(air.ProjectTrackDistance(track), 7000);
   track.Route = std::make_unique<TGpsTrack>();
-  track.RouteInfo = {rtTriFAI, 31500};
+  track.Route->RouteInfo = {rtTriFAI, 31500};
   EXPECT_EQ(air.ProjectTrackDistance(track), 31500);
   EXPECT_EQ(ground.ProjectTrackDistance(track), 12000);
 }

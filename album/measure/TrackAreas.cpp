@@ -1,0 +1,241 @@
+#include "album/measure/TrackAreas.h"
+
+#include "album/track/GpsTrack.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Colours of the areas in the diagnostic track, by area index.
+constexpr TColor kAreaShades[5] = {0x0000FF, 0x00A000, 0xFF0000, 0xC000C0, 0x00A0C0};
+
+}  // namespace
+
+TMeasurePos MakeMeasurePos(double latitude, double longitude) {
+  return TMeasurePos{latitude, longitude, PrepareGeoPosition(latitude, longitude)};
+}
+
+double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
+                         TKCoef& k) {
+  return KDistanceAccurate(stats, a, b, VincentyInverse(a.geo, b.geo), k);
+}
+
+double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
+                         const TDistAz& r, TKCoef& k) {
+  ++stats.AccurateDistanceCalls;
+  const double dLat = a.latitude - b.latitude;
+  const double dLon = a.longitude - b.longitude;
+  const double az = std::fabs(r.Azimuth);
+  if (az <= 0.08 || std::fabs(az - kPi) <= 0.08 || std::fabs(az - kPi / 2) <= 0.08 ||
+      std::fabs(dLat) <= 1e-9 || std::fabs(dLon) <= 1e-8) {
+    ++stats.KLonLatFaults;
+  } else {
+    k.kx = std::fabs(std::sin(r.Azimuth) * r.Distance / dLon);
+    k.ky = std::fabs(std::cos(r.Azimuth) * r.Distance / dLat);
+  }
+  return r.Distance;
+}
+
+double KDistance(TMeasureTrackStats& stats, const TGpsPoint& a, const TGpsPoint& b, double& ky,
+                 double& kx) {
+  TKCoef k{kx, ky};
+  const double d = KDistance(stats, MakeMeasurePos(a.latitude, a.longitude),
+                             MakeMeasurePos(b.latitude, b.longitude), k);
+  kx = k.kx;
+  ky = k.ky;
+  return d;
+}
+
+std::vector<double> MeasureLevelRadii(int pointCount, double avgDistanceToPrev) {
+  const double a = avgDistanceToPrev;
+  const double c = (pointCount * a / 2000 / 2 + a * 5 / 2) / 2;
+  if (c <= 25) return {c, 75, 250, 1400};
+  if (c > 100) return {75, 250, 1400};
+  return {c, 250, 1400};
+}
+
+bool TTrackArea::CanAddArea(const TGpsPoint& p, double sourceRadius, double radius) const {
+  if (points.IsEmpty()) return true;
+  const double lat = (std::min(minLat, p.latitude) + std::max(maxLat, p.latitude)) / 2;
+  const double lon = (std::min(minLon, p.longitude) + std::max(maxLon, p.longitude)) / 2;
+  const double d = std::sqrt(FastDistanceSqr(p.latitude, p.longitude, lat, lon)) * 1000;
+  return radius - sourceRadius > d;
+}
+
+void TTrackArea::AddPoint(TGpsPoint& p) {
+  if (points.IsEmpty()) {
+    minLat = maxLat = p.latitude;
+    minLon = maxLon = p.longitude;
+    altitude = p.altitude;
+  } else {
+    minLat = std::min(minLat, p.latitude);
+    maxLat = std::max(maxLat, p.latitude);
+    minLon = std::min(minLon, p.longitude);
+    maxLon = std::max(maxLon, p.longitude);
+  }
+  points.Add(&p);
+  latitude = (minLat + maxLat) / 2;
+  longitude = (minLon + maxLon) / 2;
+}
+
+TTrackAreasAndDist::TTrackAreasAndDist(TGpsPointList& points, TMeasureTrackStats& stats,
+                                       int routeStartIdx, int routeEndIdx)
+    : points(points), stats(stats), RouteStartIdx(routeStartIdx), RouteEndIdx(routeEndIdx) {}
+
+TTrackAreasAndDist::~TTrackAreasAndDist() = default;
+
+void TTrackAreasAndDist::CreateAreas(const std::vector<double>& radii, IProgress& progress) {
+  TPhaseTimer timer(stats.AreaStartTime, stats.AreaEndTime, stats.AreaMs);
+  fLevels.clear();
+  fLevels.resize(radii.size());
+
+  const int first = std::max(RouteStartIdx, 0);
+  const int last = std::min(RouteEndIdx, points.Count() - 1);
+  fPointPos.assign(std::size_t(std::max(points.Count(), 0)), TMeasurePos{});
+  std::vector<TGpsPoint*> source;
+  if (last >= first) source.reserve(std::size_t(last - first + 1));
+  for (int i = first; i <= last; ++i) {
+    TGpsPoint& p = points[i];
+    p.idx = i;
+    fPointPos[std::size_t(i)] = MakeMeasurePos(p.latitude, p.longitude);
+    source.push_back(&p);
+  }
+
+  double sourceRadius = 0;
+  for (std::size_t l = 0; l < radii.size(); ++l) {
+    TLevel& level = fLevels[l];
+    level.areas.areaRadius = radii[l];
+    if (l > 0) {
+      const TTrackAreaList& below = fLevels[l - 1].areas;
+      source.clear();
+      for (int i = 0; i < below.Count(); ++i)
+        source.push_back(&below[i]);
+    }
+    BuildLevel(level, source, sourceRadius);
+    FillTables(level, progress);
+    sourceRadius = radii[l];
+  }
+}
+
+void TTrackAreasAndDist::BuildLevel(TLevel& level, const std::vector<TGpsPoint*>& source,
+                                    double sourceRadius) {
+  TTrackAreaList& areas = level.areas;
+  const double radius = areas.areaRadius;
+  TTrackArea* area = new TTrackArea;
+  areas.Add(area);
+  // The elements' idx is their index in the level below (the track index for points).
+  for (std::size_t s = 0; s < source.size(); ++s) {
+    TGpsPoint& p = *source[s];
+    if (area->points.Count() >= MaxAreaElements || !area->CanAddArea(p, sourceRadius, radius)) {
+      area = new TTrackArea;
+      areas.Add(area);
+    }
+    area->AddPoint(p);
+  }
+  if (area->points.IsEmpty()) areas.Delete(areas.Count() - 1);
+
+  const int n = areas.Count();
+  level.first.resize(std::size_t(n));
+  level.count.resize(std::size_t(n));
+  level.centres.resize(std::size_t(n));
+  for (int a = 0; a < n; ++a) {
+    TTrackArea& t = areas.Area(a);
+    t.idx = a;
+    level.first[std::size_t(a)] = t.points.First().idx;
+    level.count[std::size_t(a)] = t.points.Count();
+    level.centres[std::size_t(a)] = MakeMeasurePos(t.latitude, t.longitude);
+  }
+  level.centreLat.resize(std::size_t(n));
+  level.centreLon.resize(std::size_t(n));
+  for (int a = 0; a < n; ++a) {
+    level.centreLat[std::size_t(a)] = level.centres[std::size_t(a)].latitude;
+    level.centreLon[std::size_t(a)] = level.centres[std::size_t(a)].longitude;
+  }
+}
+
+void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
+  const int n = level.areas.Count();
+  const std::size_t un = std::size_t(n);
+  level.rowStart.resize(un + 1);
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < un; ++i) {
+    level.rowStart[i] = offset;
+    offset += un - i;
+  }
+  level.rowStart[un] = offset;
+  // Every cell is written below: no need to clear the memory first.
+  level.cells.reset(new TCell[offset]);
+
+  progress.Start(QStringLiteral("Preparing..."), n);
+  TKCoef k;
+  const TMeasurePos* centres = level.centres.data();
+  const double* lat = level.centreLat.data();
+  const double* lon = level.centreLon.data();
+  std::vector<double> planar(un);
+  for (int i = 0; i < n; ++i) {
+    if (i % 200 == 0) progress.Position(i);
+    TCell* row = level.cells.get() + level.rowStart[std::size_t(i)] - std::size_t(i);
+    const TCell* previous =
+        i == 0 ? nullptr
+               : level.cells.get() + level.rowStart[std::size_t(i - 1)] - std::size_t(i - 1);
+    row[i] = TCell{0, 0};
+    double tail = 1e8;  // least distance from area i to the areas from e on
+    // Least distance between an area up to i and an area from e on.
+    auto store = [&](int e, double d) {
+      tail = std::min(tail, d);
+      const double bound = previous ? std::min(tail, double(previous[e].ml)) : tail;
+      row[e] = TCell{float(d), float(bound)};
+    };
+    // The coefficients are refreshed at every column that is a multiple of 100; once set they
+    // hold until the next refresh, so the columns up to it are planar distances.
+    int nextReset = ((n - 1) / 100) * 100;
+    int e = n - 1;
+    while (e > i) {
+      if (e == nextReset) {
+        k.kx = -10;
+        nextReset -= 100;
+      }
+      if (k.kx > 1e-4 && k.ky > 1e-4) {
+        const int stop = std::max(i + 1, nextReset + 1);
+        const double kx = k.kx, ky = k.ky, fromLat = lat[i], fromLon = lon[i];
+        for (int c = stop; c <= e; ++c) {
+          const double x = kx * (fromLon - lon[c]);
+          const double y = ky * (fromLat - lat[c]);
+          planar[std::size_t(c)] = std::sqrt(x * x + y * y);
+        }
+        stats.InacurateDistanceCalls += e - stop + 1;
+        for (; e >= stop; --e)
+          store(e, planar[std::size_t(e)]);
+      } else {
+        store(e, KDistanceAccurate(stats, centres[i], centres[e], k));
+        --e;
+      }
+    }
+  }
+  progress.Position(n);
+}
+
+QString TTrackAreasAndDist::GetStats() const {
+  QString text;
+  for (int l = LevelCount() - 1; l >= 0; --l)
+    text += "area:" + QString::number(l) + " count:" + QString::number(AreaCount(l)) + "\r\n";
+  return text;
+}
+
+std::unique_ptr<TGpsTrack> TTrackAreasAndDist::CreateAreasTrk() const {
+  auto track = std::make_unique<TGpsTrack>();
+  for (const TLevel& level : fLevels)
+    for (int a = 0; a < level.areas.Count(); ++a) {
+      const TTrackArea& area = level.areas.Area(a);
+      auto p = std::make_unique<TGpsPoint>();
+      p->Assign(area);
+      p->altitude = area.points.First().altitude;
+      p->dpth = float(a);
+      p->distance = float(level.areas.areaRadius);
+      p->color = kAreaShades[a % 5];
+      track->Points.Add(std::move(p));
+    }
+  return track;
+}
