@@ -48,9 +48,11 @@ std::optional<QString> ScriptedMessageBox::Prompt(const QString& caption, const 
     ++fUnanswered;
     return std::nullopt;
   }
-  std::optional<QString> answer = std::move(fPromptAnswers.front());
+  const bool given = fPromptAnswers.front().has_value();
+  const QString text = given ? *fPromptAnswers.front() : QString();
   fPromptAnswers.pop_front();
-  return answer;
+  if (!given) return std::nullopt;
+  return text;
 }
 
 QStringList ScriptedMessageBox::Texts() const {
