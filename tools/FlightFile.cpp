@@ -3,7 +3,6 @@
 #include "album/common/Progress.h"
 #include "album/devicelink/GpsBabel.h"
 #include "album/logbook/ProjectTrack.h"
-#include "album/measure/CpuState.h"
 #include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
 #include "platform/ScriptedMessageBox.h"
@@ -33,7 +32,6 @@ std::unique_ptr<TGpsTrack> LoadFlightFile(const QString& fileName, QString& erro
     if (!ConvertWithGPSBabel(cleaned, folder + "/flight.gpx", QStringLiteral("igc"),
                              QStringLiteral("gpx")))
       return failed(QStringLiteral("GPSBabel could not convert the file"));
-    ClearUpperVectorState();  // starting GPSBabel slows the values down otherwise
   } else if (info.suffix() != QLatin1String("gpx")) {
     // The track store reads <name>.gpx: other spellings are copied under that name.
     folder = temp.path();

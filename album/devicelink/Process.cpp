@@ -1,5 +1,7 @@
 #include "album/devicelink/Process.h"
 
+#include "platform/CpuState.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -136,6 +138,9 @@ void TProcess::Execute() {
     throw EProcessError(CommandLine(), StartErrorCode(ApplicationName));
   fPid = fProcess.processId();
   fRunning = true;
+  // Starting a child leaves this thread's vector unit in a state that slows every later
+  // floating-point instruction down on some machines; clear it here, once for all callers.
+  platform::ClearUpperVectorState();
   if (fOptions & poRunSuspended) WaitUntilStopped();
   fExitCode = 0;
   if (fOptions & poUsePipes) {

@@ -1,6 +1,6 @@
 #include "album/measure/DetectRoute.h"
 
-#include "album/measure/CpuState.h"
+#include "platform/CpuState.h"
 #include "album/measure/FaiTriangle.h"
 #include "album/measure/OpenDistance.h"
 #include "album/measure/RouteCheck.h"
@@ -95,7 +95,7 @@ void DetectRoute(TGpsTrack& track, TRouteType rt, TMeasureTrackOptions& options,
                  IProgress& progress, TMeasureTrackStats* statsOut) {
   if (track.Points.Count() < 2) return;
   track.Route.reset();
-  ClearUpperVectorState();
+  platform::ClearUpperVectorState();
 
   TMeasureTrackStats localStats;
   TMeasureTrackStats& stats = statsOut ? *statsOut : localStats;

@@ -1,4 +1,5 @@
 #include "devtool/analysis/FlightOptimiser.h"
+#include "tests/devtool/IgcFixture.h"
 
 #include "devtool/analysis/FlightSearch.h"
 #include "devtool/analysis/FlightTables.h"
@@ -135,13 +136,6 @@ void ExpectTriangle(const ReducedRoute& route, const BruteTriangle& brute, const
   EXPECT_LE(route.point[0], route.point[1]) << what;
   EXPECT_GE(route.point[4], route.point[3]) << what;
   EXPECT_EQ(D(t, route.point[0], route.point[4]), BruteClosing(t, brute.a, brute.c)) << what;
-}
-
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(ODYSSA_FIXTURES "/igc/") + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "devtool/analysis/OlcClaim.h"
+#include "tests/devtool/IgcFixture.h"
 #include "devtool/analysis/OlcStatistics.h"
 
 #include "devtool/driver/DriverUi.h"
@@ -17,13 +18,6 @@
 #include <thread>
 
 namespace {
-
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(ODYSSA_FIXTURES "/igc/") + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // An FAI triangle of about 3 x 20 km flown at 1 point a second for count points, with a
 // wobble so that no two points are alike.

@@ -1,4 +1,5 @@
 #include "devtool/tracklog/IgcFile.h"
+#include "tests/devtool/IgcFixture.h"
 #include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string Fixture(const char* name) {
-  std::ifstream in(std::string(ODYSSA_FIXTURES "/igc/") + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Lines(std::initializer_list<std::string> lines, const char* end = "\r\n") {
   std::string text;

@@ -1,4 +1,5 @@
 #include "devtool/tracklog/IgcSteps.h"
+#include "tests/devtool/IgcFixture.h"
 
 #include "devtool/driver/DriverUi.h"
 #include "devtool/driver/TransferContext.h"
@@ -11,12 +12,6 @@
 #include <sstream>
 
 namespace {
-
-std::string Fixture(const char* name) {
-  std::string text;
-  EXPECT_EQ(ReadWholeFile(std::string(ODYSSA_FIXTURES "/igc/") + name, text), 0);
-  return text;
-}
 
 class ScriptedDialogs : public IIgcDialogs {
  public:
