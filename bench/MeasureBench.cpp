@@ -1,12 +1,13 @@
-// Flight measurement: the automatic measurement (open distance and FAI triangle) of the
-// longest flight of the shared set (../shared/data/flights, converted from IGC by GPSBabel) and
-// of a synthetic ten-hour flight with a fix every second (36,000 points), reported per phase
+// Flight measurement: the automatic measurement (every route type, PPM Livingstone included) of
+// the longest flight of the shared set (../shared/data/flights, converted from IGC by GPSBabel)
+// and of a synthetic ten-hour flight with a fix every second (36,000 points), reported per phase
 // (areas, upper level, middle levels, points) as counters in milliseconds. Flights are loaded as
 // the album loads project tracks (IGC through its GPSBabel import).
 //
 // At the end the igc-xc-score package (bench/xcscore, `npm ci` there once) measures the same
-// two flights in the same run, as a straight open distance and an FAI triangle, and the ratio
-// of its time to ours is printed; without node or the package that part is skipped with a note.
+// two flights in the same run, as a straight open distance, an FAI triangle, an out-and-return
+// and a flat triangle, and the ratio of its time to ours is printed; without node or the
+// package that part is skipped with a note.
 // ODYSSA_FLIGHTS names another folder of flights; ODYSSA_XCSCORE_MAXTIME caps igc-xc-score's
 // search per rule [s] (default 300).
 
@@ -174,6 +175,7 @@ void BM_MeasureAuto(benchmark::State& state, const std::string& name) {
   TMeasureTrackStats sum;
   for (auto _ : state) {
     TMeasureTrackOptions options;
+    options.UseInAutoMeasurement.fill(true);
     TMeasureTrackStats stats;
     DetectRoute(*flight.track, rtNone, options, NoProgress(), &stats);
     benchmark::DoNotOptimize(flight.track->Route.get());
@@ -194,7 +196,10 @@ void BM_MeasureAuto(benchmark::State& state, const std::string& name) {
   state.counters["points_ms"] = sum.PPMs / n;
   if (flight.track->Route) {
     state.counters["distance_km"] = flight.track->Route->RouteInfo.Distance / 1000;
-    state.SetLabel(flight.track->Route->RouteInfo.RouteType == rtTriFAI ? "fai" : "od");
+    static const char* const kNames[RouteTypeCount] = {"none", "od",  "return",
+                                                       "ppm",  "fai", "ppmliv"};
+    const int type = flight.track->Route->RouteInfo.RouteType;
+    state.SetLabel(type >= 0 && type < RouteTypeCount ? kNames[type] : "?");
   }
 }
 
@@ -228,10 +233,12 @@ void CompareWithXcScore() {
   for (std::size_t i = 0; i < order.size() && i < std::size_t(lines.size()); ++i) {
     const QJsonObject x = QJsonDocument::fromJson(lines[qsizetype(i)]).object();
     const TFlight& flight = gFlights[order[i]];
-    const double theirs =
-        x["od"].toObject()["ms"].toDouble() + x["fai"].toObject()["ms"].toDouble();
-    const bool proven =
-        x["od"].toObject()["optimal"].toBool() && x["fai"].toObject()["optimal"].toBool();
+    double theirs = 0;
+    bool proven = true;
+    for (const char* rule : {"od", "fai", "oar", "tri"}) {
+      theirs += x[rule].toObject()["ms"].toDouble();
+      proven = proven && x[rule].toObject()["optimal"].toBool();
+    }
     std::printf("%-12s %8d %12.1f %14.1f %10.1f %12s\n", order[i].c_str(),
                 flight.track->Points.Count(), flight.ms, theirs, theirs / flight.ms,
                 proven ? "optimal" : "not proven");

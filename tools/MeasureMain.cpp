@@ -1,4 +1,4 @@
-// odyssa-measure [--type auto|od|fai] [--all] FILE...
+// odyssa-measure [--type auto|od|return|ppm|fai|ppmliv] [--all] FILE...
 //
 // Measures flights as the album does: loads each GPX file (or IGC file, through the album's
 // GPSBabel import) as a project track with its values and flight phases, finds the route and
@@ -84,7 +84,8 @@ QJsonObject Measure(TGpsTrack& track, TRouteType rt, TMeasureTrackOptions& optio
 }
 
 int Usage() {
-  std::fputs("usage: odyssa-measure [--type auto|od|fai] [--all] FILE...\n", stderr);
+  std::fputs("usage: odyssa-measure [--type auto|od|return|ppm|fai|ppmliv] [--all] FILE...\n",
+             stderr);
   return 2;
 }
 

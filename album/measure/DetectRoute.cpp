@@ -1,14 +1,16 @@
 #include "album/measure/DetectRoute.h"
 
-#include "platform/CpuState.h"
 #include "album/measure/FaiTriangle.h"
 #include "album/measure/OpenDistance.h"
+#include "album/measure/PpmRoute.h"
+#include "album/measure/ReturnFlight.h"
 #include "album/measure/RouteCheck.h"
 #include "album/measure/TrackAreas.h"
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
 #include "album/track/GpsTrack.h"
 #include "platform/AppFolders.h"
+#include "platform/CpuState.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>
@@ -48,7 +50,7 @@ void WriteDebugLog(const TMeasureTrackOptions& options, const QString& text) {
 }  // namespace
 
 bool HasMeasurer(TRouteType rt) {
-  return rt == rtOD || rt == rtTriFAI;
+  return rt > rtNone && rt < RouteTypeCount;
 }
 
 double MeasurerMinimum(TRouteType rt, const TMeasureTrackOptions& options) {
@@ -86,6 +88,15 @@ std::unique_ptr<TTrackMeasurer> CreateMeasurer(TRouteType rt, TTrackAreasAndDist
     case rtTriFAI:
       return std::make_unique<TTrackMeasurerFaiTriangle>(ad, options, stats, track, minimum,
                                                          progress, caption);
+    case rtReturn:
+      return std::make_unique<TTrackMeasurerReturn>(ad, options, stats, track, minimum, progress,
+                                                    caption);
+    case rtPPM:
+      return std::make_unique<TTrackMeasurerPPM>(ad, options, stats, track, minimum, progress,
+                                                 caption);
+    case rtPPMLiv:
+      return std::make_unique<TTrackMeasurerPPMLivingstone>(ad, options, stats, track, minimum,
+                                                            progress, caption);
     default:
       return nullptr;
   }

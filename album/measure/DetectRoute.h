@@ -13,8 +13,7 @@ class TGpsTrack;
 class TTrackAreasAndDist;
 class TTrackMeasurer;
 
-// Whether a measurer searches routes of this type (open distance and FAI triangle; the other
-// types have none yet and are skipped by the automatic mode).
+// Whether a measurer searches routes of this type (every type but rtNone).
 bool HasMeasurer(TRouteType rt);
 // Routes shorter than this [m] are not wanted by the measurer of rt: 0 for open distance, the
 // type's minimum distance for the others.

@@ -9,10 +9,12 @@
 // the benchmark measure_bench).
 //
 // Without files it takes every flight of ../../../shared/data/flights. For each flight it runs
-// `odyssa-measure --all FILE` (open distance and FAI triangle) and igc-xc-score's solver with
-// two rule sets matching the album's: a straight open distance between two fixes, and an FAI
-// triangle (every side >= 28 % of the perimeter, closing gap <= 20 % of it, score = perimeter
-// - gap, no multiplier, no rounding). igc-xc-score's turn points are re-measured on the WGS 84
+// `odyssa-measure --all FILE` (every route type) and igc-xc-score's solver with four rule sets:
+// two matching the album's (a straight open distance between two fixes, and an FAI triangle:
+// every side >= 28 % of the perimeter, closing gap <= 20 % of it, score = perimeter - gap, no
+// multiplier, no rounding) and two that come near its other types (an out-and-return closed
+// within 3 km, and a flat triangle), which score by other rules: their columns are compared,
+// not their ratios. igc-xc-score's turn points are re-measured on the WGS 84
 // ellipsoid (Vincenty) so both columns use the same distance; its time is the solver's alone,
 // with its default (FCC) distance, as odyssa's is the measurement alone. Prints a Markdown
 // table, then one JSON line per flight for further use.
@@ -75,6 +77,38 @@ const faiTriangle = {
     minDistance: 9
 };
 
+// Out-and-return with one turn point: start and finish within 3 km of each other (the album's
+// return circle), scored as twice the distance from the turn point to the middle of the
+// closing line.
+const outAndReturn = {
+    name: 'Out-and-return',
+    multiplier: 1,
+    bound: scoring.boundOutAndReturn1,
+    score: scoring.scoreOutAndReturn1,
+    closingDistance: scoring.closingWithLimit,
+    closingDistanceFixed: 3,
+    closingDistanceFree: 3,
+    rounding: identity,
+    cardinality: 3,
+    code: 'oar',
+    minDistance: 4.5
+};
+
+// Flat triangle: three turn points, closing gap <= 20 % of the perimeter, score = perimeter -
+// gap. The nearest the package comes to the album's flight via one turn point.
+const flatTriangle = {
+    name: 'Flat triangle',
+    multiplier: 1,
+    bound: scoring.boundTriangle,
+    score: scoring.scoreTriangle,
+    closingDistance: scoring.closingWithLimit,
+    closingDistanceRelative: 0.2,
+    rounding: identity,
+    cardinality: 3,
+    code: 'tri',
+    minDistance: 3
+};
+
 // Vincenty's inverse formula on WGS 84 [m], iterated to 1e-12 as the album does (the
 // package's own version stops at about 0.6 m).
 function vincenty(p1, p2) {
@@ -119,6 +153,8 @@ function solve(flight, rule) {
     if (info && s.score > 0) {
         if (rule.code === 'od') {
             metres = vincenty(info.tp[0], info.tp[1]);
+        } else if (rule.code === 'oar') {
+            metres = 2 * vincenty(info.tp[0], info.tp[1]);
         } else {
             const [t1, t2, t3] = info.tp;
             metres = vincenty(t1, t2) + vincenty(t2, t3) + vincenty(t3, t1) -
@@ -126,7 +162,8 @@ function solve(flight, rule) {
         }
     }
     const closing = info && info.cp ? [info.cp.in.r, info.cp.out.r] : [];
-    return { metres, ms, optimal: !!s.optimal, turnpoints: info && info.tp ? info.tp.map((p) => p.r) : [], closing };
+    // The package's own score [km], before our re-measurement on the ellipsoid.
+    return { metres, score: info ? s.score : 0, ms, optimal: !!s.optimal, turnpoints: info && info.tp ? info.tp.map((p) => p.r) : [], closing };
 }
 
 function run(args) {
@@ -140,11 +177,12 @@ function run(args) {
 function ours(file) {
     const lines = (run(['--all', file]) + run(['--type', 'auto', file]))
         .split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
-    const result = { points: 0, od: 0, fai: 0, ms: 0, autoMs: 0, auto: '', error: undefined, type: {} };
+    const result = { points: 0, od: 0, fai: 0, return: 0, ppm: 0, ppmliv: 0, ms: 0, autoMs: 0, auto: '', autoKm: 0, error: undefined, type: {} };
     for (const l of lines) {
         if (l.measure === 'auto') {
             result.autoMs = l.ms;
             result.auto = l.type;
+            result.autoKm = l.distance_m / 1000;
             continue;
         }
         if (l.error) {
@@ -156,16 +194,21 @@ function ours(file) {
         result.type[l.measure] = l.type;
         if (l.measure === 'od' && l.type === 'od') result.od = l.distance_m;
         if (l.measure === 'fai' && l.type === 'fai') result.fai = l.distance_m;
+        // The three-point measurers: the route as the check types it.
+        if (['return', 'ppm', 'ppmliv'].includes(l.measure)) result[l.measure] = l.distance_m;
     }
     return result;
 }
 
 function xcscore(file) {
-    const x = { file, points: 0, od: { metres: 0, ms: 0, optimal: false }, fai: { metres: 0, ms: 0, optimal: false }, error: undefined };
+    const none = () => ({ metres: 0, ms: 0, optimal: false });
+    const x = { file, points: 0, od: none(), fai: none(), oar: none(), tri: none(), error: undefined };
     try {
         const flight = IGCParser.parse(fs.readFileSync(file, 'utf8'), { lenient: true });
         x.od = solve(flight, openDistance);
         x.fai = solve(flight, faiTriangle);
+        x.oar = solve(flight, outAndReturn);
+        x.tri = solve(flight, flatTriangle);
         x.points = flight.filtered ? flight.filtered.length : flight.fixes.length;
     } catch (e) {
         x.error = String(e.message || e);
@@ -182,20 +225,24 @@ if (xcscoreOnly) {
 const km = (m) => (m / 1000).toFixed(2);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(4) : a > 0 ? 'inf' : '-');
 const rows = [];
-console.log('| flight | points (odyssa / xc-score) | OD odyssa [km] | OD xc-score [km] | OD ratio | FAI odyssa [km] | FAI xc-score [km] | FAI ratio | odyssa OD+FAI [ms] | odyssa auto [ms] | xc-score OD+FAI [ms] | xc-score / odyssa auto |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| flight | points (odyssa / xc-score) | OD odyssa [km] | OD xc-score [km] | OD ratio | FAI odyssa [km] | FAI xc-score [km] | FAI ratio | return odyssa [km] | OAR xc-score [km] | PPM / PPM Liv. odyssa [km] | flat triangle xc-score [km] | odyssa auto | odyssa every type [ms] | odyssa auto [ms] | xc-score 4 rules [ms] | xc-score / odyssa auto |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const file of files) {
     const name = path.basename(file);
     const o = ours(file);
     const x = xcscore(file);
-    const xms = x.od.ms + x.fai.ms;
+    const xms = x.od.ms + x.fai.ms + x.oar.ms + x.tri.ms;
     const flag = (r) => (r.optimal ? '' : ' (not proven)');
     if (o.error && x.error) {
-        console.log(`| ${name} | odyssa: ${o.error}; xc-score: ${x.error} | | | | | | | | | | |`);
+        console.log(`| ${name} | odyssa: ${o.error}; xc-score: ${x.error} |${' |'.repeat(15)}`);
     } else {
+        const typed = (measure, metres) => `${km(metres)}${o.type[measure] && o.type[measure] !== measure ? ' (' + o.type[measure] + ')' : ''}`;
         console.log(`| ${name} | ${o.error ? 'error: ' + o.error : o.points} / ${x.error ? 'error' : x.points} | ` +
             `${km(o.od)} | ${km(x.od.metres)}${flag(x.od)} | ${ratio(o.od, x.od.metres)} | ` +
-            `${km(o.fai)}${o.type.fai && o.type.fai !== 'fai' ? ' (' + o.type.fai + ')' : ''} | ${km(x.fai.metres)}${flag(x.fai)} | ${ratio(o.fai, x.fai.metres)} | ` +
+            `${typed('fai', o.fai)} | ${km(x.fai.metres)}${flag(x.fai)} | ${ratio(o.fai, x.fai.metres)} | ` +
+            `${typed('return', o.return)} | ${km(x.oar.metres)}${flag(x.oar)} | ` +
+            `${typed('ppm', o.ppm)} / ${typed('ppmliv', o.ppmliv)} | ${km(x.tri.metres)}${flag(x.tri)} | ` +
+            `${o.auto} ${o.autoKm.toFixed(2)} | ` +
             `${o.ms.toFixed(1)} | ${o.autoMs.toFixed(1)} | ${xms.toFixed(0)} | ${o.autoMs > 0 ? (xms / o.autoMs).toFixed(1) : '-'} |`);
     }
     rows.push({ file: name, odyssa: o, xcscore: x });

@@ -45,7 +45,10 @@ TEST(FlightFixtures, TriangleWhoseClosingBoundMustHoldForEveryStartAndFinish) {
   EXPECT_NEAR(track->Route->RouteInfo.Distance, 11797.5, 1);
   ExpectInsideFlownPart(*track);
 
-  DetectRoute(*track, rtNone, options);  // open distance 36.1 km x 1 against 11.8 x 1.75
+  // Open distance 36.1 km x 1 against 11.8 x 1.75.
+  for (TRouteType rt : {rtReturn, rtPPM, rtPPMLiv})
+    options.UseInAutoMeasurement[rt] = false;
+  DetectRoute(*track, rtNone, options);
   ASSERT_TRUE(track->Route);
   EXPECT_EQ(track->Route->RouteInfo.RouteType, rtOD);
   EXPECT_NEAR(track->Route->RouteInfo.Distance, 36122.0, 1);

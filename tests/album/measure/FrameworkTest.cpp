@@ -254,8 +254,11 @@ TEST(DetectRoute, ReportsProgressEveryTwoHundredRecords) {
       EXPECT_TRUE(p <= run.total && (p % 200 == 0 || p == run.total || p == 1))
           << p << " of " << run.total;
   }
-  EXPECT_EQ(captions, (std::vector<QString>{"Preparing...", "Calculating best \"Open Distance\"",
-                                            "Calculating best \"FAI Triangle\""}));
+  // Every type wanted by default, in the order of the automatic mode (PPM Livingstone is not).
+  EXPECT_EQ(captions,
+            (std::vector<QString>{"Preparing...", "Calculating best \"Open Distance\"",
+                                  "Calculating best \"Turn Points\"", "Calculating best \"Return\"",
+                                  "Calculating best \"FAI Triangle\""}));
   EXPECT_EQ(progress.finished, 1);
 }
 

@@ -17,6 +17,14 @@ namespace {
 
 constexpr TLatLon kOrigin{45.5, 6.5};
 
+// The automatic mode over open distance and FAI triangle alone.
+TMeasureTrackOptions OdAndFaiOnly() {
+  TMeasureTrackOptions options;
+  for (TRouteType rt : {rtReturn, rtPPM, rtPPMLiv})
+    options.UseInAutoMeasurement[rt] = false;
+  return options;
+}
+
 std::vector<int> RouteIndices(const TGpsTrack& track) {
   std::vector<int> indices;
   if (track.Route)
@@ -158,7 +166,7 @@ TEST(DetectRoute, FaiTriangleOfFiftyKilometresBeatsOpenDistanceOfEighty) {
   line.Position(80000, far.lat, far.lon);
   b.To(far);
   std::unique_ptr<TGpsTrack> track = b.Take();
-  TMeasureTrackOptions options;
+  TMeasureTrackOptions options = OdAndFaiOnly();
 
   DetectRoute(*track, rtOD, options);
   ASSERT_TRUE(track->Route);
@@ -199,7 +207,7 @@ TEST(DetectRoute, AutomaticModeScoresTheTypeTheRouteFinallyCarries) {
   (void)unused;
   b.To(turn).To(Move(turn, azimuth - 90, 26000));  // outwards, away from the triangle
   std::unique_ptr<TGpsTrack> track = b.Take();
-  TMeasureTrackOptions options;
+  TMeasureTrackOptions options = OdAndFaiOnly();
 
   DetectRoute(*track, rtTriFAI, options);
   ASSERT_TRUE(track->Route);
@@ -228,24 +236,17 @@ TEST(DetectRoute, TypesNotWantedAreNotMeasured) {
   EXPECT_EQ(track->Route, nullptr);
 
   // A bonus of 0 (from stored settings) takes the type out instead of dividing by it.
-  TMeasureTrackOptions noFai;
+  TMeasureTrackOptions noFai = OdAndFaiOnly();
   noFai.RouteTypeBonus[rtTriFAI] = 0;
   DetectRoute(*track, rtNone, noFai);
   ASSERT_TRUE(track->Route);
   EXPECT_EQ(track->Route->RouteInfo.RouteType, rtOD);
 
-  TMeasureTrackOptions noOd;
+  TMeasureTrackOptions noOd = OdAndFaiOnly();
   noOd.RouteTypeBonus[rtOD] = 0;
   DetectRoute(*track, rtNone, noOd);
   ASSERT_TRUE(track->Route);
   EXPECT_EQ(track->Route->RouteInfo.RouteType, rtTriFAI);
-
-  // Types without a measurer yet give no route of their own.
-  for (TRouteType rt : {rtReturn, rtPPM, rtPPMLiv}) {
-    TMeasureTrackOptions options;
-    DetectRoute(*track, rt, options);
-    EXPECT_EQ(track->Route, nullptr);
-  }
 }
 
 TEST(FaiTriangle, BoxCheckClassifiesCornersIntervalsAndTheClosingRule) {
