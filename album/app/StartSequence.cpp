@@ -82,6 +82,7 @@ int RunAlbum(QApplication& app) {
   qtBox.SetParent(&mainForm);
   mainForm.InitTexts();
   mainForm.show();
+  mainForm.InitOnStart(interactive);
 
   int status = 0;
   if (interactive) {

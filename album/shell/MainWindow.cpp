@@ -1,18 +1,29 @@
 #include "album/shell/MainWindow.h"
 
 #include "album/shell/Localization.h"
+#include "album/shell/MeasureUnitsFrame.h"
 #include "album/shell/MenuTranslation.h"
+#include "album/shell/NewProjectDialog.h"
+#include "album/shell/Preferences.h"
+#include "album/shell/ProjectPaths.h"
+#include "album/shell/ProjectSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace {
 
@@ -40,9 +51,24 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   connect(ExitAction, &QAction::triggered, this, &QWidget::close);
   HelpAction = NewAction(this, "HelpAction", "Help");
   HelpAction->setShortcut(QKeySequence::HelpContents);
-  connect(HelpAction, &QAction::triggered, this, [this] { ShowHelp(QStringLiteral("index.html")); });
+  connect(HelpAction, &QAction::triggered, this,
+          [this] { ShowHelp(QStringLiteral("index.html")); });
+
+  fProject = std::make_unique<TProject>(platform::AppMessageBox(), fCaptureTime, Options(),
+                                        LocalizationItems());
+  NewProjectAction = NewAction(this, "NewProjectAction", "New Project...");
+  NewProjectAction->setShortcut(QKeySequence::New);
+  connect(NewProjectAction, &QAction::triggered, this, &TMainForm::NewProjectCommand);
+  OpenProjectAction = NewAction(this, "OpenProjectAction", "Open Project...");
+  OpenProjectAction->setShortcut(QKeySequence::Open);
+  connect(OpenProjectAction, &QAction::triggered, this, &TMainForm::OpenProjectCommand);
 
   FileMenu = NewMenu(menuBar(), "FileMenuAction", "&File");
+  FileMenu->addAction(NewProjectAction);
+  FileMenu->addAction(OpenProjectAction);
+  RecentMenu = FileMenu->addMenu(QStringLiteral("Recent Projects"));
+  RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentMenuAction"));
+  FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
   LanguageMenu = NewMenu(menuBar(), "LanguageMenuAction", "&Language");
   HelpMenu = NewMenu(menuBar(), "HelpMenuAction", "&Help");
@@ -65,11 +91,19 @@ void TMainForm::InitTexts() {
   RebuildLanguageMenu();
 }
 
+void TMainForm::UpdateCaption() {
+  QString caption =
+      Tr(QStringLiteral("Main"), QStringLiteral("MainCaption"), QStringLiteral("Odyssa"));
+  if (fProject && fProject->IsOpen())
+    caption += QStringLiteral("  (") + fProject->GetPureProjectName() + ')';
+  setWindowTitle(caption);
+}
+
 void TMainForm::TranslateWindow() {
   TLocalizationItems& items = LocalizationItems();
-  setWindowTitle(items.TranslateItem(QStringLiteral("Main"), QStringLiteral("MainCaption"),
-                                     QStringLiteral("Odyssa")));
-  items.TranslateActionsW(QStringLiteral("Main"), findChildren<QAction*>(Qt::FindDirectChildrenOnly));
+  UpdateCaption();
+  items.TranslateActionsW(QStringLiteral("Main"),
+                          findChildren<QAction*>(Qt::FindDirectChildrenOnly));
   TranslateMenu(items, menuBar());
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the logbook's captions of an open project, the map, the track and
@@ -78,8 +112,8 @@ void TMainForm::TranslateWindow() {
 
 void TMainForm::RebuildLanguageMenu() {
   LanguageMenu->clear();
-  const QString current = LocalizationItems().TranslateItem(QStringLiteral("Main"),
-                                                            QStringLiteral("LanguageFileName"));
+  const QString current =
+      LocalizationItems().TranslateItem(QStringLiteral("Main"), QStringLiteral("LanguageFileName"));
   auto* group = new QActionGroup(LanguageMenu);
   for (const QString& language : fLanguageFiles.Languages()) {
     QAction* item = LanguageMenu->addAction(language);
@@ -111,8 +145,9 @@ void TMainForm::ReportLanguageProblems() {
 }
 
 void TMainForm::ShowHelp(const QString& topic) {
-  const QString site = platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("Preferences"))
-                           .String(QStringLiteral("HelpSite"), DefaultHelpSite());
+  const QString site =
+      platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("Preferences"))
+          .String(QStringLiteral("HelpSite"), DefaultHelpSite());
   QDesktopServices::openUrl(QUrl(HelpAddress(site, LocalizationItems().Language(), topic)));
 }
 
@@ -121,4 +156,100 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (fShown) return;
   fShown = true;
   QTimer::singleShot(0, this, &TMainForm::ReportLanguageProblems);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // The project is saved without asking; a save that fails keeps the window open.
+  if (!CloseProject(true)) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::InitOnStart(bool interactive) {
+  Preferences().LoadSettings();
+  const bool hadProject = !project::LastUsedProject().isEmpty();
+  if (fProject->OpenLastUsedProject()) {
+    UpdateCaption();
+    InitRecentMenu(fProject->ProjectName());
+    return;
+  }
+  if (!hadProject && interactive) NewProjectCommand();
+  InitRecentMenu(QString());
+}
+
+bool TMainForm::OpenProject(const QString& projectFolder) {
+  const bool opened = fProject->OpenProject(projectFolder);
+  UpdateCaption();
+  if (opened) InitRecentMenu(fProject->ProjectName());
+  return opened;
+}
+
+bool TMainForm::CloseProject(bool autoSave) {
+  const bool closed = fProject->CloseProject(autoSave);
+  UpdateCaption();
+  return closed;
+}
+
+void TMainForm::NewProjectCommand() {
+  TNewProjectDlg dialog(Options(), this);
+  dialog.Prepare = [this](const QString& parentFolder, const QString& name) {
+    QString folder;
+    switch (fProject->PrepareNewProject(parentFolder, name, folder)) {
+      case TProject::TNewCheck::Ok:
+        return folder;
+      case TProject::TNewCheck::InvalidName:
+        platform::AppMessageBox().ShowMessage(
+            Tr(QStringLiteral("Main"), QStringLiteral("InvalidProjectName"),
+               QStringLiteral("A project name must not be empty, \".\" or \"..\", nor "
+                              "contain \"/\" or \"\\\".")),
+            platform::MsgIcon::Error, platform::mbOK);
+        return QString();
+      case TProject::TNewCheck::CannotCreate:
+        platform::AppMessageBox().ShowMessage(
+            Tr(QStringLiteral("Main"), QStringLiteral("CannotCreateFolder"),
+               QStringLiteral("Can't create folder")) +
+                ' ' + QDir::toNativeSeparators(folder),
+            platform::MsgIcon::Error, platform::mbOK);
+        return QString();
+      case TProject::TNewCheck::Exists:
+        return QString();  // already said
+    }
+    return QString();
+  };
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!CloseProject(false)) return;
+  TmeasureUnitsSetup* units = dialog.MeasureUnits();
+  fProject->CreateNewProject(dialog.ProjectFolder(), dialog.ProjectType(),
+                             TDistanceUnits(units->DUnits()), TSpeedUnits(units->SUnits()),
+                             TAltitudeUnits(units->AUnits()), TVarioUnits(units->VUnits()));
+  UpdateCaption();
+  if (fProject->IsOpen()) InitRecentMenu(fProject->ProjectName());
+}
+
+void TMainForm::OpenProjectCommand() {
+  QString start;
+  try {
+    start = project::DefaultProjectsFolder();
+  } catch (const std::runtime_error&) {
+    start = QDir::homePath();
+  }
+  const QString file =
+      QFileDialog::getOpenFileName(this, QString(), start,
+                                   Tr(QStringLiteral("Main"), QStringLiteral("OpenProjectFilter"),
+                                      QStringLiteral("Odyssa files (*.tra);;All Files (*)")));
+  if (file.isEmpty() || !CloseProject(false)) return;
+  OpenProject(QFileInfo(file).absolutePath());
+}
+
+void TMainForm::InitRecentMenu(const QString& projectFolder) {
+  RecentMenu->clear();
+  for (const QString& entry : project::UpdateRecentProjects(projectFolder)) {
+    QAction* item = RecentMenu->addAction(QDir::toNativeSeparators(entry));
+    connect(item, &QAction::triggered, this, [this, entry] {
+      if (CloseProject(false)) OpenProject(entry);
+    });
+  }
+  RecentMenu->setEnabled(!RecentMenu->actions().isEmpty());
 }

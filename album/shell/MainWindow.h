@@ -2,8 +2,11 @@
 // The album's main window.
 
 #include "album/shell/LanguageFiles.h"
+#include "album/shell/Project.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -26,6 +29,25 @@ class TMainForm : public QMainWindow {
   // The help page of a topic in the user's language, opened in the default browser.
   void ShowHelp(const QString& topic);
 
+  // Start-up: loads the preferences and opens the last used project when it still exists;
+  // without a last used project (a first start) and when interactive, offers a new one.
+  void InitOnStart(bool interactive);
+  // Opens a project folder into the window (caption, recent menu); false on a load error.
+  bool OpenProject(const QString& projectFolder);
+  // Closes the open project (saving without asking with autoSave); false when the user
+  // cancelled or the save failed.
+  bool CloseProject(bool autoSave);
+  // The commands.
+  void NewProjectCommand();
+  void OpenProjectCommand();
+  void InitRecentMenu(const QString& projectFolder);
+
+  TProject& Project() { return *fProject; }
+
+  QAction* NewProjectAction;
+  QAction* OpenProjectAction;
+  QMenu* RecentMenu;
+
   QAction* ExitAction;
   QAction* HelpAction;
   QMenu* FileMenu;
@@ -34,12 +56,17 @@ class TMainForm : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void TranslateWindow();
   void RebuildLanguageMenu();
 
+  void UpdateCaption();
+
   TLanguageFiles fLanguageFiles;
+  project::TFileTimeCaptureTime fCaptureTime;
+  std::unique_ptr<TProject> fProject;
   QString fLanguageProblems;
   bool fShown = false;
 };

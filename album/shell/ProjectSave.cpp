@@ -50,12 +50,13 @@ void Show(platform::IMessageBox& box, const QString& item, const QString& text) 
 }
 
 void CantRead(platform::IMessageBox& box, const QString& file, const QString& error) {
+  // Language files keep no blanks at the ends of their texts: the blanks are added here.
   box.ShowMessage(Tr(QStringLiteral("Main"), QStringLiteral("CantReadFile"),
-                     QStringLiteral("Can't read file ")) +
-                      QDir::toNativeSeparators(file) +
+                     QStringLiteral("Can't read file")) +
+                      ' ' + QDir::toNativeSeparators(file) +
                       Tr(QStringLiteral("Main"), QStringLiteral("CantReadFile2"),
-                         QStringLiteral(". Please make sure that project files are writable. ")) +
-                      QStringLiteral("\r\nError:") + error,
+                         QStringLiteral(". Please make sure that project files are writable.")) +
+                      QStringLiteral(" \r\nError:") + error,
                   platform::MsgIcon::Error, platform::mbOK);
 }
 
@@ -74,8 +75,8 @@ bool SaveLogBookStructure(TLogBookDef& def, const QString& file, platform::IMess
   if (!ops.WriteLogBook(def, save, error)) {
     box.ShowMessage(Tr(QStringLiteral("Main"), QStringLiteral("CantSaveFile"),
                        QStringLiteral("Can't save file. Please make sure that project files are "
-                                      "writable. \r\nError:")) +
-                        error,
+                                      "writable.")) +
+                        QStringLiteral(" \r\nError:") + error,
                     platform::MsgIcon::Error, platform::mbOK);
     return false;
   }

@@ -1,17 +1,18 @@
 #include "album/shell/MainWindow.h"
+#include "album/shell/NewProjectDialog.h"
 
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSet>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -131,7 +132,8 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
       options.AltitudeUnitName(u);
       options.VarioUnitName(u);
     }
-    for (int rt = 0; rt < RouteTypeCount; ++rt) options.GetRouteTypeText(TRouteType(rt));
+    for (int rt = 0; rt < RouteTypeCount; ++rt)
+      options.GetRouteTypeText(TRouteType(rt));
     TLanguageFileProblems all;
     all.BrokenLines = all.InvalidUtf8 = 1;
     DescribeLanguageFileProblems(all, "x");
@@ -141,8 +143,8 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     DescribeLanguageFileProblems(all, "x");
   }
   // Texts asked for by frames and messages not reached above.
-  for (const char* item : {"WaypointsList.Latitude", "WaypointsList.Longitude",
-                           "WaypointsList.Elevation"})
+  for (const char* item :
+       {"WaypointsList.Latitude", "WaypointsList.Longitude", "WaypointsList.Elevation"})
     collected.TranslateItem("Main", item);
   collected.TranslateItem("WaypointEditor", "InvalidLatitude");
   collected.TranslateItem("WaypointEditor", "InvalidLongitude");
@@ -150,6 +152,13 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     collected.TranslateItem("MeasureUnits", item);
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
+  { TNewProjectDlg dialog(Options()); }
+  // Questions and errors of projects.
+  for (const char* item :
+       {"SaveProjectChanges", "ProjectExists", "InvalidProjectName", "CannotCreateFolder",
+        "OpenProjectFilter", "CantSaveFile", "CantReadFile", "CantReadFile2", "CantSaveProjectFile",
+        "CantBackupProjectFile"})
+    collected.TranslateItem("Main", item);
   ASSERT_GT(collected.Count(), 40);
 
   for (const QString& language : files.Languages()) {
@@ -165,4 +174,32 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
           << item.ItemName.toStdString();
     }
   }
+}
+
+TEST_F(MainWindowTest, ProjectOpensIntoTheWindowAndIsSavedWhenTheWindowCloses) {
+  TMainForm form(files);
+  form.InitTexts();
+  QString folder;
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Alps 2008", folder),
+            TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
+  ASSERT_TRUE(form.CloseProject(false));
+  ASSERT_TRUE(form.OpenProject(folder));
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa  (Alps 2008)"));
+  ASSERT_FALSE(form.RecentMenu->actions().isEmpty());
+  EXPECT_EQ(form.RecentMenu->actions()[0]->text(), folder);
+
+  form.Project().LogBook()->ProjectComments = "Flown in June";
+  form.Project().LogBook()->SetModified(true);
+  EXPECT_TRUE(form.close());  // saved without asking
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa"));
+  EXPECT_TRUE(box->Messages().isEmpty());
+
+  // The next start opens it again.
+  TMainForm next(files);
+  next.InitTexts();
+  next.InitOnStart(false);
+  ASSERT_TRUE(next.Project().IsOpen());
+  EXPECT_EQ(next.Project().LogBook()->ProjectComments, QString("Flown in June"));
+  EXPECT_EQ(next.windowTitle(), QString("Odyssa  (Alps 2008)"));
 }
