@@ -5,8 +5,11 @@
 #include "album/shell/MenuTranslation.h"
 #include "album/shell/NewProjectDialog.h"
 #include "album/shell/Preferences.h"
+#include "album/shell/PreferencesDialog.h"
+#include "album/shell/ProjectOptionsDialog.h"
 #include "album/shell/ProjectPaths.h"
 #include "album/shell/ProjectSettings.h"
+#include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 
@@ -63,13 +66,23 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   OpenProjectAction->setShortcut(QKeySequence::Open);
   connect(OpenProjectAction, &QAction::triggered, this, &TMainForm::OpenProjectCommand);
 
+  ProjectOptionsAction = NewAction(this, "ProjectOptionsAction", "Project Options");
+  connect(ProjectOptionsAction, &QAction::triggered, this, &TMainForm::ProjectOptionsCommand);
+  PreferencesAction = NewAction(this, "PreferencesAction", "Preferences...");
+  PreferencesAction->setShortcut(QKeySequence::Preferences);
+  connect(PreferencesAction, &QAction::triggered, this, &TMainForm::PreferencesCommand);
+
   FileMenu = NewMenu(menuBar(), "FileMenuAction", "&File");
   FileMenu->addAction(NewProjectAction);
   FileMenu->addAction(OpenProjectAction);
   RecentMenu = FileMenu->addMenu(QStringLiteral("Recent Projects"));
   RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentMenuAction"));
   FileMenu->addSeparator();
+  FileMenu->addAction(ProjectOptionsAction);
+  FileMenu->addAction(PreferencesAction);
+  FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
+  SetProjectActionsEnabled();
   LanguageMenu = NewMenu(menuBar(), "LanguageMenuAction", "&Language");
   HelpMenu = NewMenu(menuBar(), "HelpMenuAction", "&Help");
   HelpMenu->addAction(HelpAction);
@@ -97,6 +110,7 @@ void TMainForm::UpdateCaption() {
   if (fProject && fProject->IsOpen())
     caption += QStringLiteral("  (") + fProject->GetPureProjectName() + ')';
   setWindowTitle(caption);
+  SetProjectActionsEnabled();
 }
 
 void TMainForm::TranslateWindow() {
@@ -252,4 +266,35 @@ void TMainForm::InitRecentMenu(const QString& projectFolder) {
     });
   }
   RecentMenu->setEnabled(!RecentMenu->actions().isEmpty());
+}
+
+void TMainForm::SetProjectActionsEnabled() {
+  ProjectOptionsAction->setEnabled(fProject && fProject->IsOpen());
+}
+
+void TMainForm::ProjectOptionsCommand() {
+  TLogBookDef* logBook = fProject->LogBook();
+  if (!logBook) return;
+  TProjectOptionsDlg dialog(this);
+  dialog.Init(*logBook, Options(), platform::DataFolder() + QStringLiteral("/Models"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  dialog.Apply(*logBook, Options());
+  QString error;
+  if (!logBook->SaveToFile(fProject->LogBookFile(), &error))
+    platform::AppMessageBox().ShowMessage(error, platform::MsgIcon::Error, platform::mbOK);
+}
+
+void TMainForm::PreferencesCommand() {
+  TPreferencesDlg dialog(this);
+  dialog.Init(Preferences());
+  while (dialog.exec() == QDialog::Accepted) {
+    if (dialog.Apply(Preferences())) {
+      Preferences().SaveSettings();
+      return;
+    }
+    platform::AppMessageBox().ShowMessage(
+        Tr(QStringLiteral("Preferences"), QStringLiteral("InvalidTimeZone"),
+           QStringLiteral("The time zone must be a time hh:mm:ss.")),
+        platform::MsgIcon::Error, platform::mbOK);
+  }
 }

@@ -41,11 +41,17 @@ class TMainForm : public QMainWindow {
   void NewProjectCommand();
   void OpenProjectCommand();
   void InitRecentMenu(const QString& projectFolder);
+  void ProjectOptionsCommand();
+  void PreferencesCommand();
+  // Enables the commands that need an open project.
+  void SetProjectActionsEnabled();
 
   TProject& Project() { return *fProject; }
 
   QAction* NewProjectAction;
   QAction* OpenProjectAction;
+  QAction* ProjectOptionsAction;
+  QAction* PreferencesAction;
   QMenu* RecentMenu;
 
   QAction* ExitAction;

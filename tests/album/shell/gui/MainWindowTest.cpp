@@ -1,5 +1,7 @@
 #include "album/shell/MainWindow.h"
 #include "album/shell/NewProjectDialog.h"
+#include "album/shell/PreferencesDialog.h"
+#include "album/shell/ProjectOptionsDialog.h"
 
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
@@ -8,9 +10,14 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -153,6 +160,9 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
   { TNewProjectDlg dialog(Options()); }
+  { TPreferencesDlg dialog; }
+  { TProjectOptionsDlg dialog; }
+  collected.TranslateItem("Preferences", "InvalidTimeZone");
   // Questions and errors of projects.
   for (const char* item :
        {"SaveProjectChanges", "ProjectExists", "InvalidProjectName", "CannotCreateFolder",
@@ -202,4 +212,50 @@ TEST_F(MainWindowTest, ProjectOpensIntoTheWindowAndIsSavedWhenTheWindowCloses) {
   ASSERT_TRUE(next.Project().IsOpen());
   EXPECT_EQ(next.Project().LogBook()->ProjectComments, QString("Flown in June"));
   EXPECT_EQ(next.windowTitle(), QString("Odyssa  (Alps 2008)"));
+}
+
+TEST_F(MainWindowTest, PreferencesAndProjectOptionsDialogsFillAndApply) {
+  TPreferences p;
+  p.CameraTimeZone = 7200;
+  p.MaxTracksToShow = 5;
+  p.MeasureOptions.RouteTypeBonus[rtTriFAI] = 1.75;
+  p.MeasureOptions.PPMLivingstoneStartRadius = 1500;
+  TPreferencesDlg dialog;
+  dialog.Init(p);
+  EXPECT_EQ(dialog.TimeZoneSign->currentText() + dialog.TimeZone->text(), "+02:00:00");
+  dialog.TimeZoneSign->setCurrentText("-");
+  dialog.TimeZone->setText("00:30:00");
+  dialog.Bonus[rtOD]->setValue(1.25);
+  dialog.UseInAuto[rtPPMLiv]->setChecked(true);
+  TPreferences q;
+  ASSERT_TRUE(dialog.Apply(q));
+  EXPECT_EQ(q.CameraTimeZone, -1800);
+  EXPECT_EQ(q.MaxTracksToShow, 5);
+  EXPECT_DOUBLE_EQ(q.MeasureOptions.RouteTypeBonus[rtTriFAI], 1.75);
+  EXPECT_DOUBLE_EQ(q.MeasureOptions.RouteTypeBonus[rtOD], 1.25);
+  EXPECT_DOUBLE_EQ(q.MeasureOptions.PPMLivingstoneStartRadius, 1500);
+  EXPECT_TRUE(q.MeasureOptions.UseInAutoMeasurement[rtPPMLiv]);
+  dialog.TimeZone->setText("00:75:00");
+  EXPECT_FALSE(dialog.Apply(q));
+  EXPECT_EQ(q.CameraTimeZone, -1800);
+
+  // The model list: an empty entry, the models found, and the project's own when missing.
+  QDir().mkpath(user.path() + "/Models");
+  Write(user.path() + "/Models/glider.dae", "");
+  Write(user.path() + "/Models/walker.dae", "");
+  TLogBookDef logBook;
+  logBook.DefaultModel = "balloon";
+  logBook.ProjectComments = "Alps";
+  TProjectOptionsDlg options;
+  options.Init(logBook, Options(), user.path() + "/Models");
+  QStringList models;
+  for (int i = 0; i < options.DefaultModel->count(); ++i)
+    models << options.DefaultModel->itemText(i);
+  EXPECT_EQ(models, (QStringList{"", "glider", "walker", "balloon"}));
+  EXPECT_EQ(options.DefaultModel->currentText(), "balloon");
+  options.DefaultModel->setCurrentText("glider");
+  options.ProjectComments->setPlainText("Alps 2008");
+  options.Apply(logBook, Options());
+  EXPECT_EQ(logBook.DefaultModel, "glider");
+  EXPECT_EQ(logBook.ProjectComments, "Alps 2008");
 }
