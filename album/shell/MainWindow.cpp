@@ -1,5 +1,6 @@
 #include "album/shell/MainWindow.h"
 
+#include "album/shell/DemoProject.h"
 #include "album/shell/Localization.h"
 #include "album/shell/MeasureUnitsFrame.h"
 #include "album/shell/MenuTranslation.h"
@@ -188,6 +189,15 @@ void TMainForm::InitOnStart(bool interactive) {
     UpdateCaption();
     InitRecentMenu(fProject->ProjectName());
     return;
+  }
+  // A first start opens the shipped demo project, copied among the user's projects.
+  if (!hadProject && project::RecentProjects().isEmpty()) {
+    QString demo;
+    try {
+      demo = project::InstallDemoProject(platform::DataFolder(), project::DefaultProjectsFolder());
+    } catch (const std::runtime_error&) {
+    }
+    if (!demo.isEmpty() && OpenProject(demo)) return;
   }
   if (!hadProject && interactive) NewProjectCommand();
   InitRecentMenu(QString());

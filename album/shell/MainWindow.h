@@ -29,8 +29,9 @@ class TMainForm : public QMainWindow {
   // The help page of a topic in the user's language, opened in the default browser.
   void ShowHelp(const QString& topic);
 
-  // Start-up: loads the preferences and opens the last used project when it still exists;
-  // without a last used project (a first start) and when interactive, offers a new one.
+  // Start-up: loads the preferences and opens the last used project when it still exists. At
+  // the very first start (no project ever opened) the shipped demo project is copied among the
+  // user's projects and opened; without one, and when interactive, a new project is offered.
   void InitOnStart(bool interactive);
   // Opens a project folder into the window (caption, recent menu); false on a load error.
   bool OpenProject(const QString& projectFolder);

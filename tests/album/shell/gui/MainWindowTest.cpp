@@ -2,6 +2,8 @@
 #include "album/shell/NewProjectDialog.h"
 #include "album/shell/PreferencesDialog.h"
 #include "album/shell/ProjectOptionsDialog.h"
+#include "album/shell/ProjectPaths.h"
+#include "album/shell/ProjectSettings.h"
 
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -258,4 +261,29 @@ TEST_F(MainWindowTest, PreferencesAndProjectOptionsDialogsFillAndApply) {
   options.Apply(logBook, Options());
   EXPECT_EQ(logBook.DefaultModel, "glider");
   EXPECT_EQ(logBook.ProjectComments, "Alps 2008");
+}
+
+TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectAndAMissingProjectIsNotRecreated) {
+  project::SetLastUsedProject(QString());
+  project::SetRecentProjects({});
+  TMainForm form(files);
+  form.InitTexts();
+  form.InitOnStart(false);
+  ASSERT_TRUE(form.Project().IsOpen());
+  const QString demo = form.Project().ProjectName();
+  EXPECT_EQ(demo, project::DefaultProjectsFolder() + "/Demo Flights and Walks");
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa  (Demo Flights and Walks)"));
+  EXPECT_GE(form.Project().LogBook()->tables[0].Data.RowCount(), 5);
+  EXPECT_EQ(form.Project().LogBook()->Tracks.Count(),
+            QDir(demo + "/GPS Tracks").entryList({"*.gpx"}).size());
+  ASSERT_TRUE(form.close());
+
+  // Moved away: the next start opens nothing and creates nothing.
+  ASSERT_TRUE(QDir().rename(demo, demo + " moved"));
+  TMainForm next(files);
+  next.InitTexts();
+  next.InitOnStart(false);
+  EXPECT_FALSE(next.Project().IsOpen());
+  EXPECT_FALSE(QFileInfo::exists(demo));
+  EXPECT_TRUE(box->Messages().isEmpty());
 }
