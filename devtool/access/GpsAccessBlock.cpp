@@ -1,0 +1,52 @@
+#include "devtool/access/GpsAccessBlock.h"
+
+#include "devtool/access/Pause.h"
+#include "devtool/driver/DriverUi.h"
+
+#include <chrono>
+
+void AccessContext::SetStatus(std::string_view text) {
+  if (fOwner) fOwner->SetStatus(text);
+}
+
+void AccessContext::SetProduct(std::string_view text) {
+  if (fOwner) fOwner->SetProduct(text);
+}
+
+void AccessContext::Notify(std::string_view text) {
+  if (fOwner) fOwner->Notify(text);
+}
+
+bool AccessContext::Aborted() {
+  return ITransferContext::Aborted() || (fOwner && fOwner->Aborted());
+}
+
+void GpsAccessBlock::RequestStop() {
+  {
+    std::lock_guard<std::mutex> lock(fPauseMutex);
+    context.RequestAbort();
+  }
+  fPauseWake.notify_all();
+}
+
+void PauseWorker(GpsAccessBlock& block, std::uint32_t milliseconds) {
+  if (PauseSourceInstalled()) {
+    PauseFor(milliseconds);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(block.fPauseMutex);
+  block.fPauseWake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [&] { return block.StopRequested(); });
+}
+
+void ShowAccessStatus(GpsAccessBlock& block, std::string_view text) {
+  block.context.SetStatus(text);
+}
+
+void ShowAccessProduct(GpsAccessBlock& block, std::string_view text) {
+  block.context.SetProduct(text);
+}
+
+void ReportAccessError(GpsAccessBlock&, std::string_view text, std::string_view caption) {
+  ShowErrorBox(caption, text);
+}

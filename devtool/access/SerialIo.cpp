@@ -1,0 +1,133 @@
+#include "devtool/access/SerialIo.h"
+
+#include "devtool/access/DebugTrace.h"
+#include "devtool/access/SerialSpeeds.h"
+#include "devtool/driver/StatusText.h"
+#include "platform/SerialPorts.h"
+
+namespace {
+
+// The device behind a port name; empty when a "COM n" name has no n-th port.
+std::string DevicePath(const std::string& portName) {
+  if (platform::ComPortNumber(portName) == 0) return portName;
+  return platform::SerialDevicePath(portName, platform::ListSerialPorts());
+}
+
+std::unique_ptr<SerialPort> OpenDevice(const std::string& portName) {
+  const std::string device = DevicePath(portName);
+  if (device.empty()) return nullptr;
+  int error = 0;
+  return PortOpener().Open(device, error);
+}
+
+// Settings and purge; 0 or -1.
+int SetUp(SerialPort& port, const SerialSettings& settings) {
+  if (port.Configure(settings) != 0) return -1;
+  return port.Purge();
+}
+
+}  // namespace
+
+int OpenSerialPort(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff) {
+  CloseSerialPort(block);
+  const std::string caption = "Connecting to GPS on " + block.portName;
+  for (int left = block.connectTries; left > 0; --left) {
+    if (block.context.Aborted()) {
+      ShowAccessStatus(block, "Transfer aborted");
+      return -1;
+    }
+    if (std::unique_ptr<SerialPort> port = OpenDevice(block.portName)) {
+      PauseWorker(block, 100);
+      if (SetUp(*port, {speed, xonXoff}) != 0) {
+        port.reset();
+        ReportAccessError(block, "Error while initialising port", caption);
+        return -1;
+      }
+      PauseWorker(block, 100);
+      block.port = std::move(port);
+      block.portSpeed = speed;
+      return 0;
+    }
+    ShowAccessStatus(block, FormatPercent("Connecting to GPS (%)", left));
+    if (left > 1) PauseWorker(block, 1000);
+  }
+  ReportAccessError(block, "Could not open serial port (sure it's the right one ?)", caption);
+  return -1;
+}
+
+int OpenSerialPortOnce(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff) {
+  CloseSerialPort(block);
+  std::unique_ptr<SerialPort> port = OpenDevice(block.portName);
+  if (!port || SetUp(*port, {speed, xonXoff}) != 0) {
+    ShowAccessStatus(block, "COM port open error");
+    return -1;
+  }
+  block.port = std::move(port);
+  block.portSpeed = speed;
+  return 0;
+}
+
+int ConnectSerial(GpsAccessBlock& block) {
+  const std::optional<SerialSettings> settings =
+      OpeningSettings(block.function, block.type, block.subParameter);
+  if (!settings) return -1;
+  return OpenSerialPort(block, settings->speed, settings->xonXoff);
+}
+
+int SetSerialSpeed(GpsAccessBlock& block, std::uint32_t speed) {
+  static constexpr const char* kCaption = "Initialising COM port";
+  if (!block.port) {
+    ReportAccessError(block, "Error getting COM port state", kCaption);
+    return -1;
+  }
+  const int configured = block.port->Configure({speed, XonXoffAfterSpeedChange(block.type)});
+  if (configured != 0) {
+    ReportAccessError(block,
+                      configured == kPortStateUnreadable ? "Error getting COM port state"
+                                                         : "Error setting COM port state",
+                      kCaption);
+    return -1;
+  }
+  block.portSpeed = speed;
+  if (block.port->Purge() != 0) {
+    ReportAccessError(block, "Error purging COM port buffers", kCaption);
+    return -1;
+  }
+  PauseWorker(block, 200);
+  return 0;
+}
+
+int WriteSerialBytes(GpsAccessBlock& block, std::span<const std::uint8_t> bytes) {
+  TraceBytes(bytes);
+  if (!block.port) return -1;
+  if (block.port->Write(bytes) == 0) return 0;
+  block.port->ClearError();
+  return -1;
+}
+
+int WriteSerialText(GpsAccessBlock& block, std::string_view text) {
+  TraceText(text);
+  if (!block.port) return -1;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (block.port->Write({bytes, text.size()}) == 0) return 0;
+  block.port->ClearError();
+  return -1;
+}
+
+int WriteSerialTextOrClose(GpsAccessBlock& block, std::string_view text) {
+  if (WriteSerialText(block, text) == 0) return 0;
+  CloseSerialPort(block);
+  ShowAccessStatus(block, "COM port write error");
+  return -1;
+}
+
+int ReadSerial(GpsAccessBlock& block, std::span<std::uint8_t> buffer) {
+  if (!block.port) return -1;
+  const int n = block.port->Read(buffer, kSerialReadTimeoutMs);
+  if (n < 0) block.port->ClearError();
+  return n;
+}
+
+void CloseSerialPort(GpsAccessBlock& block) {
+  block.port.reset();
+}

@@ -1,0 +1,138 @@
+// navdrop-sim: plays a device on a pseudo-terminal so that the device tool can be tried
+// without one. Prints the port to use and runs until interrupted (Ctrl+C).
+//
+//   navdrop-sim [--script FILE] [--baud N] [--link PATH] [--quiet]
+//
+// Without --script the device echoes what it receives. --baud paces the answers to a line of
+// that speed; --link makes PATH a symbolic link to the port (a stable name to configure).
+
+#include "devtool/access/DebugTrace.h"
+#include "tests/sim/PseudoTerminal.h"
+#include "tests/sim/ScriptedDevice.h"
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) {
+  gStop = 1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: navdrop-sim [--script FILE] [--baud N] [--link PATH] [--quiet]\n");
+  return 2;
+}
+
+// Logs every byte each way on standard error, in the transcript's form.
+class LoggingDevice final : public Device {
+ public:
+  LoggingDevice(Device& inner, bool quiet) : fInner(inner), fQuiet(quiet) {}
+  void Start(DeviceOutput& out) override {
+    Logged logged(out, fQuiet);
+    fInner.Start(logged);
+  }
+  void Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) override {
+    if (!fQuiet) std::fprintf(stderr, ">%s", HexTraceText(bytes).c_str());
+    Logged logged(out, fQuiet);
+    fInner.Receive(bytes, logged);
+  }
+
+ private:
+  class Logged final : public DeviceOutput {
+   public:
+    Logged(DeviceOutput& out, bool quiet) : fOut(out), fQuiet(quiet) {}
+    void Send(std::span<const std::uint8_t> bytes) override {
+      if (!fQuiet) std::fprintf(stderr, "<%s", HexTraceText(bytes).c_str());
+      fOut.Send(bytes);
+    }
+    using DeviceOutput::Send;
+
+   private:
+    DeviceOutput& fOut;
+    bool fQuiet;
+  };
+
+  Device& fInner;
+  bool fQuiet;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script, link;
+  SimFaults faults;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--script" && hasValue) {
+      script = argv[++i];
+    } else if (arg == "--baud" && hasValue) {
+      faults.pacingBaud = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--link" && hasValue) {
+      link = argv[++i];
+    } else if (arg == "--quiet") {
+      quiet = true;
+    } else {
+      return Usage();
+    }
+  }
+
+  std::vector<TranscriptStep> steps;
+  if (!script.empty()) {
+    std::ifstream in(script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "navdrop-sim: cannot read %s\n", script.c_str());
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    int line = 0;
+    if (!ParseTranscript(text.str(), steps, &line)) {
+      std::fprintf(stderr, "navdrop-sim: %s:%d: not a transcript line\n", script.c_str(), line);
+      return 1;
+    }
+  }
+
+  PseudoTerminal pty;
+  if (!pty.Valid()) {
+    std::fprintf(stderr, "navdrop-sim: no pseudo-terminal: %s\n", std::strerror(pty.Error()));
+    return 1;
+  }
+  if (!link.empty()) {
+    ::unlink(link.c_str());
+    if (::symlink(pty.SlavePath().c_str(), link.c_str()) != 0) {
+      std::fprintf(stderr, "navdrop-sim: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+
+  EchoDevice echo;
+  ScriptedDevice scripted(std::move(steps));
+  Device& played = script.empty() ? static_cast<Device&>(echo) : scripted;
+  LoggingDevice logging(played, quiet);
+  Simulator simulator(pty, logging, faults);
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("%s\n", link.empty() ? pty.SlavePath().c_str() : link.c_str());
+  std::fflush(stdout);
+  simulator.Start();
+  while (!gStop)
+    ::pause();
+  simulator.Stop();
+  if (!link.empty()) ::unlink(link.c_str());
+  if (!script.empty())
+    std::fprintf(stderr, "navdrop-sim: %zu of %zu steps played, %zu unexpected bytes\n",
+                 scripted.StepsDone(), scripted.Steps(), scripted.Unexpected());
+  return 0;
+}
