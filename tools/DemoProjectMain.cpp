@@ -89,6 +89,16 @@ int main(int argc, char** argv) {
 
     const int row = records.Data.Append();
     SetCell(records, row, "date", TDateValue{std::floor(first.datetime)});
+    if (route.RouteType != rtNone) SetCell(records, row, "type", QStringLiteral("Cross-country"));
+    SetCell(records, row, "altitude_max", double(qRound(track->HeightDiff)));
+    SetCell(records, row, "altitude_above_start", double(qRound(track->AboveStart)));
+    SetCell(records, row, "altitude_absolute_max", double(qRound(track->MaxHeight)));
+    SetCell(records, row, "description",
+            QStringLiteral("%1 fixes from %2, measured as %3.")
+                .arg(track->Points.Count())
+                .arg(QFileInfo(file).fileName(), route.RouteType == rtNone
+                                                     ? QStringLiteral("no task")
+                                                     : RouteTypeFileName(route.RouteType)));
     SetCell(records, row, "location", label);
     SetCell(records, row, "trackname", track->Name);
     SetCell(records, row, "length", double(qRound(length / 10.0)) / 100);

@@ -8,6 +8,7 @@
 #include "album/shell/Preferences.h"
 #include "album/shell/PreferencesDialog.h"
 #include "album/shell/ProjectOptionsDialog.h"
+#include "album/shell/ProjectPages.h"
 #include "album/shell/ProjectPaths.h"
 #include "album/shell/ProjectSettings.h"
 #include "platform/AppFolders.h"
@@ -48,7 +49,7 @@ QMenu* NewMenu(QMenuBar* bar, const char* actionName, const char* caption) {
 TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
     : QMainWindow(parent), fLanguageFiles(std::move(languageFiles)) {
   setObjectName(QStringLiteral("MainForm"));
-  resize(1000, 700);
+  resize(1280, 800);
 
   ExitAction = NewAction(this, "ExitAction", "Exit");
   ExitAction->setShortcut(QKeySequence::Quit);
@@ -83,13 +84,14 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   FileMenu->addAction(PreferencesAction);
   FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
-  SetProjectActionsEnabled();
+  Pages = new TProjectPages(this);
+  setCentralWidget(Pages);
+  CreateRecordAndTrackActions();
   LanguageMenu = NewMenu(menuBar(), "LanguageMenuAction", "&Language");
   HelpMenu = NewMenu(menuBar(), "HelpMenuAction", "&Help");
   HelpMenu->addAction(HelpAction);
-
-  setCentralWidget(new QWidget(this));
   statusBar();
+  SetActionsEnabled();
 }
 
 void TMainForm::InitTexts() {
@@ -111,7 +113,7 @@ void TMainForm::UpdateCaption() {
   if (fProject && fProject->IsOpen())
     caption += QStringLiteral("  (") + fProject->GetPureProjectName() + ')';
   setWindowTitle(caption);
-  SetProjectActionsEnabled();
+  SetActionsEnabled();
 }
 
 void TMainForm::TranslateWindow() {
@@ -120,6 +122,7 @@ void TMainForm::TranslateWindow() {
   items.TranslateActionsW(QStringLiteral("Main"),
                           findChildren<QAction*>(Qt::FindDirectChildrenOnly));
   TranslateMenu(items, menuBar());
+  Pages->Translate();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the logbook's captions of an open project, the map, the track and
   // record views and the information window's title.
@@ -188,6 +191,7 @@ void TMainForm::InitOnStart(bool interactive) {
   if (fProject->OpenLastUsedProject()) {
     UpdateCaption();
     InitRecentMenu(fProject->ProjectName());
+    RefreshViews();
     return;
   }
   // A first start opens the shipped demo project, copied among the user's projects.
@@ -206,12 +210,20 @@ void TMainForm::InitOnStart(bool interactive) {
 bool TMainForm::OpenProject(const QString& projectFolder) {
   const bool opened = fProject->OpenProject(projectFolder);
   UpdateCaption();
-  if (opened) InitRecentMenu(fProject->ProjectName());
+  if (opened) {
+    InitRecentMenu(fProject->ProjectName());
+    RefreshViews();
+  }
   return opened;
 }
 
 bool TMainForm::CloseProject(bool autoSave) {
   const bool closed = fProject->CloseProject(autoSave);
+  if (closed) {
+    fMapTrack = nullptr;
+    fLoadedTracks.Clear();
+    Pages->Clear();
+  }
   UpdateCaption();
   return closed;
 }
@@ -249,7 +261,10 @@ void TMainForm::NewProjectCommand() {
                              TDistanceUnits(units->DUnits()), TSpeedUnits(units->SUnits()),
                              TAltitudeUnits(units->AUnits()), TVarioUnits(units->VUnits()));
   UpdateCaption();
-  if (fProject->IsOpen()) InitRecentMenu(fProject->ProjectName());
+  if (fProject->IsOpen()) {
+    InitRecentMenu(fProject->ProjectName());
+    RefreshViews();
+  }
 }
 
 void TMainForm::OpenProjectCommand() {
@@ -279,7 +294,7 @@ void TMainForm::InitRecentMenu(const QString& projectFolder) {
 }
 
 void TMainForm::SetProjectActionsEnabled() {
-  ProjectOptionsAction->setEnabled(fProject && fProject->IsOpen());
+  SetActionsEnabled();
 }
 
 void TMainForm::ProjectOptionsCommand() {
@@ -292,6 +307,7 @@ void TMainForm::ProjectOptionsCommand() {
   QString error;
   if (!logBook->SaveToFile(fProject->LogBookFile(), &error))
     platform::AppMessageBox().ShowMessage(error, platform::MsgIcon::Error, platform::mbOK);
+  RefreshTrackList(false);
 }
 
 void TMainForm::PreferencesCommand() {

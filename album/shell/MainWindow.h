@@ -1,8 +1,11 @@
 #pragma once
 // The album's main window.
 
+#include "album/common/RouteType.h"
 #include "album/shell/LanguageFiles.h"
 #include "album/shell/Project.h"
+#include "album/shell/TrackList.h"
+#include "album/track/GpsTrackList.h"
 
 #include <QMainWindow>
 
@@ -10,6 +13,8 @@
 
 class QAction;
 class QMenu;
+class QTreeWidgetItem;
+class TProjectPages;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -49,6 +54,55 @@ class TMainForm : public QMainWindow {
 
   TProject& Project() { return *fProject; }
 
+  // Record and track commands (MainWindowRecords.cpp).
+  void NewLogRecordCommand();
+  void EditLogRecordCommand();
+  void DeleteCommand();
+  void FindTrackCommand();
+  void GotoRecordCommand();
+  void ImportTrackCommand();
+  // The import of chosen files (the file dialog's part done); nmeaFilter: "NMEA Logs" chosen.
+  void ImportTrackFiles(const QStringList& files, bool nmeaFilter);
+  void RenameTrackCommand();
+  // Renames the selected track to newName; false when nothing changed.
+  bool RenameSelectedTrack(const QString& newName);
+  void ExportTrackCommand();
+  // Exports the selected track to a file chosen with the filter "igc" or "gpx".
+  bool ExportSelectedTrack(const QString& chosenFile, const QString& extension);
+  // Measures the track selected on the map for rt (rtNone: the best of every kind wanted).
+  void MeasureTrackCommand(TRouteType rt);
+  void SetTrackGroupping(TTrackGroupping groupping);
+  // Rebuilds the record list, the track list and the views from the open project.
+  void RefreshViews();
+  void RefreshTrackList(bool lengthsOnly);
+  // Loads a project track (once per session); nullptr after the message.
+  TGpsTrack* LoadTrack(const QString& trackName);
+  // The track selected on the map: the loaded track of the one selected track item.
+  TGpsTrack* MapTrack() const { return fMapTrack; }
+  // Enablement of every command from what the window shows.
+  void SetActionsEnabled();
+
+  TProjectPages* Pages;
+  QAction* NewLogRecordAction;
+  QAction* EditLogRecordAction;
+  QAction* DeleteAction;
+  QAction* FindTrackAction;
+  QAction* GotoRecordAction;
+  QAction* ImportTrackAction;
+  QAction* RenameTrackAction;
+  QAction* ExportTrackAction;
+  QAction* MeasureTrackAction;
+  QAction* OpenDistanceAction;
+  QAction* ReturnFlightAction;
+  QAction* TurnpointFlightAction;
+  QAction* FAITriangleAction;
+  QAction* PPMLivingstoneAction;
+  QAction* TrackGrouppingNoAction;
+  QAction* TrackGrouppingYearAction;
+  QAction* TrackGrouppingMonthAction;
+  QMenu* RecordsMenu;
+  QMenu* TracksMenu;
+
   QAction* NewProjectAction;
   QAction* OpenProjectAction;
   QAction* ProjectOptionsAction;
@@ -70,10 +124,20 @@ class TMainForm : public QMainWindow {
   void RebuildLanguageMenu();
 
   void UpdateCaption();
+  void CreateRecordAndTrackActions();
+  void TrackSelectionChanged();
+  void RecordSelectionChanged();
+  QString TrackFolder() const;
+  bool AirProject();
+  // Saves the logbook after a change (errors shown by the save).
+  void Save();
 
   TLanguageFiles fLanguageFiles;
   project::TFileTimeCaptureTime fCaptureTime;
   std::unique_ptr<TProject> fProject;
   QString fLanguageProblems;
   bool fShown = false;
+  TGpsTrackList fLoadedTracks;
+  TGpsTrack* fMapTrack = nullptr;
+  TTrackGroupping fGroupping = tgrNone;
 };

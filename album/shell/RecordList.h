@@ -2,6 +2,7 @@
 // The lines of the record list: one per row of the records table (table 0), its columns the
 // fields shown in the grid, each value shown by the field's type, with two state images.
 
+#include "album/logbook/DataType.h"
 #include "album/logbook/TableData.h"
 
 #include <QString>
@@ -28,5 +29,10 @@ struct TRecordLine {
 // The indices of the fields shown in the grid, in field order.
 std::vector<int> RecordListFields(const TTableDef& table);
 TRecordLine RecordLine(const TTableDef& table, int row);
+// A value typed in the plain record editor, by the field's type: dates as yyyy-mm-dd,
+// booleans "True"/"False" (or "1"/"0"), whole and decimal numbers ("." or ","), text otherwise.
+// An empty text gives an empty value; text that is no value of the type is kept as text.
+TCellValue CellFromText(TDataType type, const QString& text);
+
 // Every row's line, sorted by the first grid column's value (dates by date), then by row.
 std::vector<TRecordLine> RecordLines(const TTableDef& table);

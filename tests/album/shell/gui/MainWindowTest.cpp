@@ -4,6 +4,8 @@
 #include "album/shell/ProjectOptionsDialog.h"
 #include "album/shell/ProjectPaths.h"
 #include "album/shell/ProjectSettings.h"
+#include "album/shell/TrackProps.h"
+#include "album/track/GpsTrack.h"
 
 #include "album/shell/Localization.h"
 #include "album/shell/Options.h"
@@ -166,6 +168,20 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   { TPreferencesDlg dialog; }
   { TProjectOptionsDlg dialog; }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
+  {
+    TGpsTrack track;
+    TMeasureTrackOptions measure;
+    BuildTrackProps(track, Options(), measure, true);
+    BuildTrackProps(track, Options(), measure, false);
+  }
+  // Questions and errors of the record and track commands.
+  for (const char* item :
+       {"DeleteRecordQuery", "DeleteTrackQuery", "CantDeleteTrack", "ImportTrackCaption",
+        "ImportTrackFilter", "NewTrackName", "InvalidTrackName", "UnknownTrackFormat",
+        "TrackIsAlreadyExists", "TempFileNotCreated", "UnknownTrackFileFormat",
+        "UnableToImportTrack", "NotFound"})
+    collected.TranslateItem("Main", item);
+  collected.TranslateItem("RouteType", "Route");
   // Questions and errors of projects.
   for (const char* item :
        {"SaveProjectChanges", "ProjectExists", "InvalidProjectName", "CannotCreateFolder",
