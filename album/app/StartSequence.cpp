@@ -4,12 +4,14 @@
 #include "album/shell/Localization.h"
 #include "album/shell/MainWindow.h"
 #include "album/shell/Options.h"
+#include "album/shell/ProjectSettings.h"
 #include "platform/AppFolders.h"
 #include "platform/ConsoleMessageBox.h"
 #include "platform/QtMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,6 +78,14 @@ int RunAlbum(QApplication& app) {
   platform::IMessageBox* previousBox =
       platform::SetAppMessageBox(interactive ? static_cast<platform::IMessageBox*>(&qtBox)
                                              : &consoleBox);
+
+  // A font that replaces the design font of every window (SubstFontName, read only).
+  const QString substFont = project::SubstFontName();
+  if (!substFont.isEmpty()) {
+    QFont font = QApplication::font();
+    font.setFamily(substFont);
+    QApplication::setFont(font);
+  }
 
   const QString userFolder = platform::UserDataFolder(kProgram);
   TMainForm mainForm(TLanguageFiles(userFolder, platform::DataFolder()));
