@@ -96,8 +96,7 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   routes->addWidget(RouteList);
   routes->addWidget(RouteProps);
   addTab(routes, QString());
-
-  Translate();
+  // The captions come with the window's translation (Translate).
 }
 
 void TProjectPages::Translate() {
