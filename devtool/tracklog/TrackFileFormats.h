@@ -1,0 +1,67 @@
+#pragma once
+// The one table of the device tool's file formats: extension, file-dialog filter, and the
+// reader and writer of each. The command line and the main window pick a format here by its
+// extension and call its functions; a format lists what it holds (track logs, waypoints) and
+// has a function pointer for each thing it can read or write (null where it cannot).
+
+#include "devtool/analysis/FlightOptimiser.h"
+#include "devtool/tracklog/SafeFileWrite.h"
+#include "devtool/tracklog/TrackFileText.h"
+#include "devtool/tracklog/TrackLog.h"
+#include "devtool/tracklog/TrackPoint.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ITransferContext;
+struct WaypointRecord;
+
+// What a track writer is given.
+struct TrackFileWrite {
+  std::span<const TrackPointRecord> points;  // the working copy of the log
+  TrackLogDescription description;           // UTC flag, origin, pressure flag, product description
+  OptimiseSettings optimise;                 // for the routes of a KML file
+  ITransferContext* progress = nullptr;
+};
+
+// Reads a whole file's text; gives the number of points, 0 after an error box or a cancelled
+// choice. chooser: the dialog "Track List" for files with several tracks (null: the first).
+using TrackFileReader = int (*)(std::string_view text, ITrackListChooser* chooser,
+                                TrackFileResult& result);
+// Writes the file path; gives 0, or -1 after an error box.
+using TrackFileWriter = int (*)(const std::string& path, FileCreation creation,
+                                const TrackFileWrite& in);
+// The same for waypoint lists.
+using WaypointFileReader = int (*)(std::string_view text, std::vector<WaypointRecord>& waypoints);
+using WaypointFileWriter = int (*)(const std::string& path, FileCreation creation,
+                                   std::span<const WaypointRecord> waypoints);
+
+enum FileContent : unsigned {
+  kContentTrackLog = 1,
+  kContentWaypoints = 2,
+};
+
+struct FileFormat {
+  const char* name;       // "OziExplorer track"
+  const char* extension;  // lower case, without the dot: "plt"
+  const char* filter;     // file-dialog filter: "OziExplorer track files (*.plt)"
+  unsigned content;       // FileContent bits
+  TrackFileReader readTrack = nullptr;
+  TrackFileWriter writeTrack = nullptr;
+  WaypointFileReader readWaypoints = nullptr;
+  WaypointFileWriter writeWaypoints = nullptr;
+};
+
+// Every format, in the order the file dialogs list them.
+std::span<const FileFormat> FileFormats();
+
+// The format with this extension (without dot, any case) that holds content; null when none.
+const FileFormat* FindFileFormat(std::string_view extension, FileContent content);
+// The same for the extension of path ("track.PLT").
+const FileFormat* FindFileFormatOfPath(std::string_view path, FileContent content);
+
+// The status line after a track file was read: "%d positions read (Signature ok)" when its KML
+// track hash verified, "%d positions read" otherwise, "No positions found" without points.
+std::string TrackFileReadStatus(int count, int hashState);
