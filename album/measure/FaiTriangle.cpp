@@ -182,22 +182,7 @@ void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResu
         const double side = p * perimeter;
         if (d12 < side || d23 < side || d13 < side) continue;
         const double score = perimeter - gap;
-        if (score > res.maxGuaranteededDist) {
-          if (res.IsEmpty()) {
-            TResultRec best;
-            best.atp = atpAlways;
-            best.maxPossibleDist = best.maxGuaranteedDist = float(score);
-            res.AddRec(best);
-          }
-          res.maxGuaranteededDist = score;
-          TResultRec& best = res[0];
-          best.i1 = a;
-          best.i2 = b;
-          best.i3 = c;
-          best.i5 = rec.i1;
-          best.i6 = rec.i3;
-          best.maxPossibleDist = best.maxGuaranteedDist = float(score);
-        }
+        if (score > res.maxGuaranteededDist) KeepBestPoints(res, rec, a, b, c, score);
       }
     }
   }

@@ -92,24 +92,6 @@ void TTrackMeasurerPPM::FindMiddleLevelsPhase(TResultRecList& res, const TResult
   }
 }
 
-void TTrackMeasurerPPM::KeepBest(TResultRecList& res, const TResultRec& rec, int s, int a, int b,
-                                 double f) {
-  if (res.IsEmpty()) {
-    TResultRec best;
-    best.atp = atpAlways;
-    best.maxPossibleDist = best.maxGuaranteedDist = float(f);
-    res.AddRec(best);
-  }
-  res.maxGuaranteededDist = f;
-  TResultRec& best = res[0];
-  best.i1 = s;
-  best.i2 = a;
-  best.i3 = b;
-  best.i5 = rec.i1;
-  best.i6 = rec.i3;
-  best.maxPossibleDist = best.maxGuaranteedDist = float(f);
-}
-
 void TTrackMeasurerPPM::FindPointsPhase(TResultRecList& res, const TResultRec& rec, int) {
   res.dontCheckMaxMin = true;
   if (rec.maxPossibleDist <= res.maxGuaranteededDist) return;
@@ -133,7 +115,7 @@ void TTrackMeasurerPPM::FindPointsPhase(TResultRecList& res, const TResultRec& r
       if (f < minDistanceToFind || d1 < 0.2 * f || d2 < 0.2 * f || d3 * d3 > d1 * d1 + d2 * d2 ||
           f <= res.maxGuaranteededDist)
         continue;
-      KeepBest(res, rec, s, a, b, f);
+      KeepBestPoints(res, rec, s, a, b, f);
     }
   }
 }
@@ -223,7 +205,7 @@ void TTrackMeasurerPPMLivingstone::FindPointsPhase(TResultRecList& res, const TR
       if (f < minDistanceToFind || d1 < startRadius || d2 < 0.2 * f ||
           d3 * d3 > d1 * d1 + d2 * d2 || f <= res.maxGuaranteededDist)
         continue;
-      KeepBest(res, rec, s, a, b, f);
+      KeepBestPoints(res, rec, s, a, b, f);
     }
   }
 }

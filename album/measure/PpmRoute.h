@@ -39,8 +39,6 @@ class TTrackMeasurerPPM : public TTrackMeasurer {
   // Classifies the box of areas (i, j, k) of level areasIdx with their centre distances and
   // adds the record when it can still win.
   void TestAreas(TResultRecList& res, int areasIdx, int i, int j, int k, double q);
-  // Makes (s, a, b) with the score f the single record of the points result.
-  void KeepBest(TResultRecList& res, const TResultRec& rec, int s, int a, int b, double f);
 
   std::vector<int> fSecond, fThird;  // sampled points, kept to spare allocations
 };

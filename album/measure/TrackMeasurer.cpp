@@ -35,6 +35,23 @@ void TTrackMeasurer::SamplePoints(int area, std::vector<int>& out) const {
     out.push_back(first + i);
 }
 
+void TTrackMeasurer::KeepBestPoints(TResultRecList& res, const TResultRec& rec, int a, int b, int c,
+                                    double score) {
+  if (res.IsEmpty()) {
+    TResultRec best;
+    best.atp = atpAlways;
+    res.AddRec(best);
+  }
+  res.maxGuaranteededDist = score;
+  TResultRec& best = res[0];
+  best.i1 = a;
+  best.i2 = b;
+  best.i3 = c;
+  best.i5 = rec.i1;
+  best.i6 = rec.i3;
+  best.maxPossibleDist = best.maxGuaranteedDist = float(score);
+}
+
 std::unique_ptr<TGpsTrack> TTrackMeasurer::CopyPoints(std::initializer_list<int> indices) const {
   auto route = std::make_unique<TGpsTrack>();
   for (int index : indices) {

@@ -52,6 +52,10 @@ class TTrackMeasurer {
   // Track indices of the points of a level-0 area the points phase tries: the first one and
   // then every k-th, k = max(1, count div 10).
   void SamplePoints(int area, std::vector<int>& out) const;
+  // Makes the points (a, b, c) of the level-0 record rec, scoring score [m], the single record
+  // of the points result res and raises its best guaranteed distance to score.
+  static void KeepBestPoints(TResultRecList& res, const TResultRec& rec, int a, int b, int c,
+                             double score);
   // A route of copies of the given track points (idx = their track index).
   std::unique_ptr<TGpsTrack> CopyPoints(std::initializer_list<int> indices) const;
   // Short name used in the names of diagnostic files ("od", "fai").

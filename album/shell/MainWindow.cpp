@@ -32,12 +32,6 @@
 
 namespace {
 
-QAction* NewAction(QObject* parent, const char* name, const char* caption) {
-  auto* action = new QAction(QLatin1String(caption), parent);
-  action->setObjectName(QLatin1String(name));
-  return action;
-}
-
 QMenu* NewMenu(QMenuBar* bar, const char* actionName, const char* caption) {
   QMenu* menu = bar->addMenu(QLatin1String(caption));
   menu->menuAction()->setObjectName(QLatin1String(actionName));
@@ -45,6 +39,12 @@ QMenu* NewMenu(QMenuBar* bar, const char* actionName, const char* caption) {
 }
 
 }  // namespace
+
+QAction* TMainForm::NewAction(QObject* parent, const char* name, const char* caption) {
+  auto* action = new QAction(QLatin1String(caption), parent);
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
 
 TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
     : QMainWindow(parent), fLanguageFiles(std::move(languageFiles)) {

@@ -123,6 +123,8 @@ class TMainForm : public QMainWindow {
   void TranslateWindow();
   void RebuildLanguageMenu();
 
+  // An action named for its translation (module "Main", the name without "Action").
+  static QAction* NewAction(QObject* parent, const char* name, const char* caption);
   void UpdateCaption();
   void CreateRecordAndTrackActions();
   void TrackSelectionChanged();

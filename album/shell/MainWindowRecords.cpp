@@ -32,12 +32,6 @@ QString M(const char* item, const char* text) {
   return Tr(QStringLiteral("Main"), QLatin1String(item), QString::fromUtf8(text));
 }
 
-QAction* NewAction(QObject* parent, const char* name, const char* caption) {
-  auto* action = new QAction(QLatin1String(caption), parent);
-  action->setObjectName(QLatin1String(name));
-  return action;
-}
-
 // An hourglass for the duration of a scope.
 class TWaitCursor {
  public:
