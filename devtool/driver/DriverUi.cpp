@@ -41,6 +41,8 @@ platform::MsgButtons BoxButtons(BoxKind kind) {
       return platform::mbYes | platform::mbNo;
     case BoxKind::YesNoCancel:
       return platform::mbYes | platform::mbNo | platform::mbCancel;
+    case BoxKind::YesAllNoCancel:
+      return platform::mbYes | platform::mbYesToAll | platform::mbNo | platform::mbCancel;
   }
   return platform::mbOK;
 }
@@ -56,6 +58,7 @@ platform::MsgIcon BoxIcon(BoxKind kind) {
     case BoxKind::Question:
     case BoxKind::YesNo:
     case BoxKind::YesNoCancel:
+    case BoxKind::YesAllNoCancel:
       return platform::MsgIcon::Confirmation;
   }
   return platform::MsgIcon::Information;
@@ -93,6 +96,10 @@ MsgButton ShowYesNoBox(std::string_view caption, std::string_view text) {
 
 MsgButton ShowYesNoCancelBox(std::string_view caption, std::string_view text) {
   return Show(BoxKind::YesNoCancel, caption, text);
+}
+
+MsgButton ShowYesAllNoCancelBox(std::string_view caption, std::string_view text) {
+  return Show(BoxKind::YesAllNoCancel, caption, text);
 }
 
 std::string SystemErrorText(int code) {

@@ -16,12 +16,13 @@
 struct BatchCommand;
 
 enum class BoxKind {
-  Error,        // OK
-  Notice,       // OK
-  Information,  // OK
-  Question,     // OK, Cancel
-  YesNo,        // Yes, No
-  YesNoCancel,  // Yes, No, Cancel
+  Error,           // OK
+  Notice,          // OK
+  Information,     // OK
+  Question,        // OK, Cancel
+  YesNo,           // Yes, No
+  YesNoCancel,     // Yes, No, Cancel
+  YesAllNoCancel,  // Yes, Yes to All, No, Cancel
 };
 
 // The longest caption and text a box shows [characters]; longer ones are cut.
@@ -34,8 +35,8 @@ class IDriverUi {
  public:
   virtual ~IDriverUi() = default;
   // Shows one box; caption and text are single-byte Windows-1252. Gives the button pressed
-  // (mbOK, mbCancel, mbYes or mbNo); closing the box gives platform::EscapeButton of its
-  // buttons. May be called from the GPS worker: an implementation shows its box on the thread
+  // (mbOK, mbCancel, mbYes, mbYesToAll or mbNo); closing the box gives platform::EscapeButton of
+  // its buttons. May be called from the GPS worker: an implementation shows its box on the thread
   // that owns the windows and waits for it.
   virtual platform::MsgButton ShowBox(BoxKind kind, const std::string& caption,
                                       const std::string& text) = 0;
@@ -56,6 +57,8 @@ platform::MsgButton ShowQuestionBox(std::string_view caption, std::string_view t
 platform::MsgButton ShowYesNoBox(std::string_view caption, std::string_view text);
 // Gives mbYes, mbNo or mbCancel.
 platform::MsgButton ShowYesNoCancelBox(std::string_view caption, std::string_view text);
+// Gives mbYes, mbYesToAll, mbNo or mbCancel.
+platform::MsgButton ShowYesAllNoCancelBox(std::string_view caption, std::string_view text);
 
 // The system's text for an error code (errno here, GetLastError on Windows), in the user's
 // language where the system has one, as single-byte text.

@@ -31,9 +31,8 @@ struct ButtonRole {
   QMessageBox::StandardButton standard;
 };
 constexpr ButtonRole kButtons[] = {
-    {platform::mbYes, QMessageBox::Yes},
-    {platform::mbNo, QMessageBox::No},
-    {platform::mbOK, QMessageBox::Ok},
+    {platform::mbYes, QMessageBox::Yes},       {platform::mbYesToAll, QMessageBox::YesToAll},
+    {platform::mbNo, QMessageBox::No},         {platform::mbOK, QMessageBox::Ok},
     {platform::mbCancel, QMessageBox::Cancel},
 };
 

@@ -106,23 +106,7 @@ class GpxTrackHandler final : public IXmlElementHandler {
 
 }  // namespace
 
-std::string BuildGpxTrackText(std::span<const TrackPointRecord> points, const CalendarTime& now,
-                              int version) {
-  if (version < 0) version = NavdropVersionNumber();
-  std::int32_t minLat = 0, maxLat = 0, minLon = 0, maxLon = 0;
-  if (!points.empty()) {
-    minLat = maxLat = points.front().latitude;
-    minLon = maxLon = points.front().longitude;
-  }
-  for (const TrackPointRecord& p : points) {
-    minLat = std::min(minLat, p.latitude);
-    maxLat = std::max(maxLat, p.latitude);
-    minLon = std::min(minLon, p.longitude);
-    maxLon = std::max(maxLon, p.longitude);
-  }
-
-  std::string text;
-  text.reserve(10000 + points.size() * 120);
+void AppendGpxHeader(std::string& text, const GpxBounds& b, const CalendarTime& now, int version) {
   text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
   AppendFormat(text,
                "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\""
@@ -135,9 +119,17 @@ std::string BuildGpxTrackText(std::span<const TrackPointRecord> points, const Ca
   AppendFormat(text, "    <link href=\"%s\">\r\n      <text>%s</text>\r\n    </link>\r\n",
                kGpxMakerLink, kGpxMakerLinkText);
   text += "    <time>" + IsoTimeText(now, true) + "</time>\r\n";
-  text += "    <bounds minlat=\"" + Degrees6(minLat) + "\" minlon=\"" + Degrees6(minLon) +
-          "\" maxlat=\"" + Degrees6(maxLat) + "\" maxlon=\"" + Degrees6(maxLon) + "\"/>\r\n";
+  text += "    <bounds minlat=\"" + Degrees6(b.minLat) + "\" minlon=\"" + Degrees6(b.minLon) +
+          "\" maxlat=\"" + Degrees6(b.maxLat) + "\" maxlon=\"" + Degrees6(b.maxLon) + "\"/>\r\n";
   text += "  </metadata>\r\n";
+}
+
+std::string BuildGpxTrackText(std::span<const TrackPointRecord> points, const CalendarTime& now,
+                              int version) {
+  if (version < 0) version = NavdropVersionNumber();
+  std::string text;
+  text.reserve(10000 + points.size() * 120);
+  AppendGpxHeader(text, GpxBoundsOf(points), now, version);
   text += "  <trk>\r\n    <name>Track 001</name>\r\n    <trkseg>\r\n";
   for (const TrackPointRecord& p : points) {
     text += "      <trkpt lat=\"" + Degrees6(p.latitude) + "\" lon=\"" + Degrees6(p.longitude) +

@@ -7,6 +7,8 @@
 #include "devtool/tracklog/TrackFileText.h"
 #include "devtool/tracklog/TrackPoint.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,30 @@ constexpr int kGpxTrackSegmentsMax = 100;
 // Where the metadata's link points.
 inline constexpr const char kGpxMakerLink[] = "https://navdrop.example/";
 inline constexpr const char kGpxMakerLinkText[] = "Navdrop";
+
+// The box around positions [semicircles]; all 0 for none.
+struct GpxBounds {
+  std::int32_t minLat = 0, maxLat = 0, minLon = 0, maxLon = 0;
+};
+// The bounds of a list of records with latitude and longitude [semicircles].
+template <class Record>
+GpxBounds GpxBoundsOf(std::span<const Record> records) {
+  GpxBounds b;
+  if (records.empty()) return b;
+  b.minLat = b.maxLat = records.front().latitude;
+  b.minLon = b.maxLon = records.front().longitude;
+  for (const Record& r : records) {
+    b.minLat = std::min(b.minLat, r.latitude);
+    b.maxLat = std::max(b.maxLat, r.latitude);
+    b.minLon = std::min(b.minLon, r.longitude);
+    b.maxLon = std::max(b.maxLon, r.longitude);
+  }
+  return b;
+}
+// Appends the start of a GPX 1.1 file as the device tool writes it: the declaration, the "gpx"
+// element with creator "Navdrop <version>" and the metadata (link, time now, bounds), CR LF.
+void AppendGpxHeader(std::string& text, const GpxBounds& bounds, const CalendarTime& now,
+                     int version);
 
 // The text of the file, CR LF line ends, two blanks of indentation per level: the gpx element
 // (GPX 1.1 namespace and schema location, creator "Navdrop %d.%02d" of version), metadata with

@@ -67,30 +67,6 @@ std::string VersionText(int version) {
   return text;
 }
 
-// Attribute text: "&", "<", ">" and the double quote as entities.
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The title inside the description's CDATA section: "<" and ">" as "&lt" and "&gt" (no
 // semicolon), which also keeps "]]>" out of the section.
 std::string TitleText(std::string_view title) {
@@ -223,7 +199,7 @@ void AppendTrackPlacemark(std::string& out, const KmlTrip& trip,
   const std::string firstTime = IsoTimeText(points.front().time, utc);
   std::string instrumentText = "unknown";
   if (instrument)
-    instrumentText = EscapeAttribute(platform::Windows1252ToUtf8(NormaliseText(*instrument)));
+    instrumentText = XmlEscaped(platform::Windows1252ToUtf8(NormaliseText(*instrument)));
   const std::string downloaded = trip.downloaded ? IsoTimeText(*trip.downloaded, true) : "";
 
   ValueText offsets(kOffsetsPerLine), pressure(kOffsetsPerLine), tuples(kTuplesPerLine);

@@ -15,30 +15,6 @@ constexpr const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                    "jul", "aug", "sep", "oct", "nov", "dec"};
 constexpr std::string_view kFormatLine = "OziExplorer Track Point File";
 
-// The lines of a text: LF, CR LF or CR end a line.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : fText(text) {}
-  bool Next(std::string_view& line) {
-    if (fAt >= fText.size()) return false;
-    std::size_t end = fAt;
-    while (end < fText.size() && fText[end] != '\n' && fText[end] != '\r')
-      ++end;
-    line = fText.substr(fAt, end - fAt);
-    fAt = end;
-    if (fAt < fText.size() && fText[fAt] == '\r') ++fAt;
-    if (fAt < fText.size() && fText[fAt] == '\n') ++fAt;
-    ++fNumber;
-    return true;
-  }
-  int Number() const { return fNumber; }
-
- private:
-  std::string_view fText;
-  std::size_t fAt = 0;
-  int fNumber = 0;
-};
-
 // The comma-separated field index (0-based) of line, or nothing when the line has fewer.
 bool Field(std::string_view line, int index, std::string_view& field) {
   for (int i = 0; i < index; ++i) {
@@ -118,7 +94,7 @@ int ParsePltTrackText(std::string_view text, TrackFileResult& result, std::strin
     ++start;
   while (end > start && blank(text[end - 1]))
     --end;
-  Lines lines(text.substr(start, end - start));
+  TextLines lines(text.substr(start, end - start));
   std::string_view line;
   if (!lines.Next(line)) {
     error = "Missing format line (1)";

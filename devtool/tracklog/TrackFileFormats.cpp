@@ -46,36 +46,10 @@ const std::array kFormats = {
                WriteKml},
 };
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameExtension(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
-std::span<const FileFormat> FileFormats() {
+std::span<const FileFormat> TrackFileFormats() {
   return kFormats;
-}
-
-const FileFormat* FindFileFormat(std::string_view extension, FileContent content) {
-  if (extension.starts_with('.')) extension.remove_prefix(1);
-  for (const FileFormat& format : kFormats)
-    if ((format.content & content) && SameExtension(format.extension, extension)) return &format;
-  return nullptr;
-}
-
-const FileFormat* FindFileFormatOfPath(std::string_view path, FileContent content) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of("/\\");
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-    return nullptr;
-  return FindFileFormat(path.substr(dot + 1), content);
 }
 
 std::string TrackFileReadStatus(int count, int hashState) {

@@ -1,8 +1,8 @@
 #pragma once
-// The one table of the device tool's file formats: extension, file-dialog filter, and the
-// reader and writer of each. The command line and the main window pick a format here by its
-// extension and call its functions; a format lists what it holds (track logs, waypoints) and
-// has a function pointer for each thing it can read or write (null where it cannot).
+// The device tool's file formats: extension, file-dialog filter, and the reader and writer of
+// each. A format lists what it holds (track logs, waypoints) and has a function pointer for
+// each thing it can read or write (null where it cannot). The track formats are here; the
+// whole table, which the command line and the main window use, is devtool/files/FileFormats.h.
 
 #include "devtool/analysis/FlightOptimiser.h"
 #include "devtool/tracklog/SafeFileWrite.h"
@@ -54,13 +54,9 @@ struct FileFormat {
   WaypointFileWriter writeWaypoints = nullptr;
 };
 
-// Every format, in the order the file dialogs list them.
-std::span<const FileFormat> FileFormats();
-
-// The format with this extension (without dot, any case) that holds content; null when none.
-const FileFormat* FindFileFormat(std::string_view extension, FileContent content);
-// The same for the extension of path ("track.PLT").
-const FileFormat* FindFileFormatOfPath(std::string_view path, FileContent content);
+// The track file formats, in the order the file dialogs list them (the whole table, with the
+// waypoint files, is FileFormats() of devtool/files/FileFormats.h).
+std::span<const FileFormat> TrackFileFormats();
 
 // The status line after a track file was read: "%d positions read (Signature ok)" when its KML
 // track hash verified, "%d positions read" otherwise, "No positions found" without points.

@@ -184,3 +184,16 @@ bool HasInvalidPointTime(std::span<const TrackPointRecord> points) {
       return true;
   return false;
 }
+
+bool TextLines::Next(std::string_view& line) {
+  if (fAt >= fText.size()) return false;
+  std::size_t end = fAt;
+  while (end < fText.size() && fText[end] != '\n' && fText[end] != '\r')
+    ++end;
+  line = fText.substr(fAt, end - fAt);
+  fAt = end;
+  if (fAt < fText.size() && fText[fAt] == '\r') ++fAt;
+  if (fAt < fText.size() && fText[fAt] == '\n') ++fAt;
+  ++fNumber;
+  return true;
+}

@@ -19,6 +19,19 @@ constexpr int kHashNone = 1;      // the file carries no hash (or is no KML file
 constexpr int kHashVerified = 2;  // the hash fits: the log is unchanged since it was written
 
 // What a track file reader gives.
+// The lines of a text: LF, CR LF or CR end a line; numbered from 1.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text) : fText(text) {}
+  bool Next(std::string_view& line);
+  int Number() const { return fNumber; }
+
+ private:
+  std::string_view fText;
+  std::size_t fAt = 0;
+  int fNumber = 0;
+};
+
 struct TrackFileResult {
   TrackPoints points;  // the first point carries the new-segment flag
   bool utc = false;    // the times are UTC

@@ -52,6 +52,9 @@ std::optional<std::string_view> FindXmlAttribute(std::string_view attributes,
 // Runs of blanks (space, tab, CR, LF) become one blank; leading and trailing ones are removed.
 std::string NormaliseText(std::string_view text);
 
+// Text for an attribute or element: "&", "<", ">" and the double quote as entities.
+std::string XmlEscaped(std::string_view text);
+
 // Receives the elements of a walk. path holds the names of the open elements from the root, the
 // element concerned last. Returning false stops the walk (the handler keeps its own reason).
 class IXmlElementHandler {

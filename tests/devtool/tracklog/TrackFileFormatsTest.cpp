@@ -1,6 +1,6 @@
-// The table of file formats (look-up by extension, a round trip through every track format's
-// writer and reader) and the safe whole-file write under it: a write that fails halfway leaves
-// the previous file and no temporary file, and the writer reports the failure.
+// The track file formats (a round trip through every track format's writer and reader) and the
+// safe whole-file write under them: a write that fails halfway leaves the previous file and no
+// temporary file, and the writer reports the failure.
 
 #include "devtool/tracklog/TrackFileFormats.h"
 #include "tests/devtool/tracklog/TrackFilesFixture.h"
@@ -41,14 +41,8 @@ class FileSizeLimit {
 
 }  // namespace
 
-TEST(TrackFileFormats, FindsFormatsByExtensionInAnyCase) {
-  EXPECT_STREQ(FindFileFormat("plt", kContentTrackLog)->name, "OziExplorer track");
-  EXPECT_STREQ(FindFileFormat(".GPX", kContentTrackLog)->extension, "gpx");
-  EXPECT_STREQ(FindFileFormatOfPath("/logs/a.b/Flight.Kml", kContentTrackLog)->extension, "kml");
-  EXPECT_EQ(FindFileFormatOfPath("/logs/a.b/flight", kContentTrackLog), nullptr);
-  EXPECT_EQ(FindFileFormat("plt", kContentWaypoints), nullptr);
-  EXPECT_EQ(FindFileFormat("igc2", kContentTrackLog), nullptr);
-  for (const FileFormat& format : FileFormats()) {
+TEST(TrackFileFormats, FiltersNameTheirExtension) {
+  for (const FileFormat& format : TrackFileFormats()) {
     EXPECT_NE(std::string(format.filter).find(std::string("(*.") + format.extension + ")"),
               std::string::npos)
         << format.name;
@@ -61,7 +55,7 @@ TEST(TrackFileFormats, EveryTrackFormatReadsBackWhatItWrites) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const TrackPoints points = SampleLog(120);
-  for (const FileFormat& format : FileFormats()) {
+  for (const FileFormat& format : TrackFileFormats()) {
     if (!format.writeTrack || !format.readTrack) continue;
     const std::string path = folder.filePath(QString("log.") + format.extension).toStdString();
     TrackFileWrite in;
@@ -98,7 +92,8 @@ TEST(TrackFileFormats, AWriteThatFailsHalfwayKeepsThePreviousFile) {
   const std::string previous = "the previous file\r\n";
   WriteBytes(path, previous);
   const TrackPoints points = SampleLog(400);  // about 30 kB of text
-  const FileFormat& plt = *FindFileFormat("plt", kContentTrackLog);
+  const FileFormat& plt = TrackFileFormats()[0];
+  ASSERT_STREQ(plt.extension, "plt");
   TrackFileWrite in;
   in.points = points;
   {

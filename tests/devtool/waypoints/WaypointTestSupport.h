@@ -1,0 +1,109 @@
+#pragma once
+// Helpers of the waypoint tests: a sample list, fixture and golden files, a scripted identifier
+// question and GPSBabel as a child process.
+
+#include "devtool/tracklog/GpsTime.h"
+#include "devtool/tracklog/Semicircles.h"
+#include "devtool/waypoints/WaypointRecord.h"
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline WaypointRecord MakeWaypoint(const char* id, double latitude, double longitude, int metres,
+                                   const char* comment, bool airport = false) {
+  WaypointRecord w;
+  w.identifier = id;
+  w.latitude = DegreesToSemicircles(latitude);
+  w.longitude = DegreesToSemicircles(longitude);
+  w.altitude = metres;
+  w.comment = comment;
+  w.airport = airport;
+  w.time = CalendarToGpsTime(MakeCalendarTime(2023, 7, 16, 10, 11, 12));
+  return w;
+}
+
+// One waypoint in each quarter of the globe, an airport, one below sea level and one on the
+// equator and the prime meridian.
+inline Waypoints SampleWaypoints() {
+  return {
+      MakeWaypoint("NIESEN", 46.645278, 7.651389, 2362, "Niesen Kulm"),
+      MakeWaypoint("LSZB", 46.914167, 7.497222, 510, "Bern Belp", true),
+      MakeWaypoint("ACONCA", -32.653333, -70.011667, 6962, "Aconcagua"),
+      MakeWaypoint("SYD", -33.856950, 151.215267, 5, "Sydney Opera"),
+      MakeWaypoint("GGB", 37.8175, -122.478333, 227, "Golden Gate Bridge"),
+      MakeWaypoint("DEAD", 31.5, 35.5, -430, "Dead Sea"),
+      MakeWaypoint("ZERO", 0, 0, 0, ""),
+  };
+}
+
+inline std::string WaypointFixture(const std::string& name) {
+  return std::string(ODYSSA_FIXTURES "/waypoints/") + name;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Compares text with the golden file tests/fixtures/waypoints/<name>; with ODYSSA_WRITE_GOLDEN
+// set the golden file is written instead (review it before committing).
+inline void ExpectGolden(const std::string& name, const std::string& text) {
+  if (std::getenv("ODYSSA_WRITE_GOLDEN")) {
+    WriteBytes(WaypointFixture(name), text);
+    return;
+  }
+  const std::string golden = ReadBytes(WaypointFixture(name));
+  ASSERT_FALSE(golden.empty()) << name << " is missing";
+  EXPECT_EQ(text, golden) << "differs from " << name;
+}
+
+// Answers the "Modify waypoint ID" question from a script and records what was asked.
+class ScriptedIdQuestion : public IWaypointIdQuestion {
+ public:
+  explicit ScriptedIdQuestion(std::deque<ModifyIdAnswer> answers = {})
+      : fAnswers(std::move(answers)) {}
+  ModifyIdAnswer AskModifyId(std::string_view identifier) override {
+    fAsked.emplace_back(identifier);
+    if (fAnswers.empty()) return ModifyIdAnswer::Cancel;
+    const ModifyIdAnswer answer = fAnswers.front();
+    fAnswers.pop_front();
+    return answer;
+  }
+  const std::vector<std::string>& Asked() const { return fAsked; }
+
+ private:
+  std::deque<ModifyIdAnswer> fAnswers;
+  std::vector<std::string> fAsked;
+};
+
+// Runs a program (a real child process) with arguments; gives its exit code, -1 when it could
+// not start or did not end within 60 s. Standard error goes to *errors.
+inline int RunProgram(const QString& program, const QStringList& arguments,
+                      std::string* errors = nullptr) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
+  if (errors) *errors = process.readAllStandardError().toStdString();
+  return process.exitCode();
+}
+
+inline bool HaveProgram(const char* name) {
+  return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
