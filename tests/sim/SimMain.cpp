@@ -1,16 +1,22 @@
 // navdrop-sim: plays a device on a pseudo-terminal so that the device tool can be tried
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
-//   navdrop-sim [--script FILE] [--baud N] [--link PATH] [--quiet]
+//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array]]
+//               [--baud N] [--link PATH] [--quiet]
 //
-// Without --script the device echoes what it receives. --baud paces the answers to a line of
-// that speed; --link makes PATH a symbolic link to the port (a stable name to configure).
+// Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
+// on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
+// waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
+// software 4.00) that sends no protocol array. --baud paces the answers to a line of that speed;
+// --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
+#include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
 
 #include <unistd.h>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +34,9 @@ void OnSignal(int) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: navdrop-sim [--script FILE] [--baud N] [--link PATH] [--quiet]\n");
+  std::fprintf(stderr,
+               "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
+               "[--no-protocol-array]] [--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
 
@@ -71,6 +79,9 @@ int main(int argc, char** argv) {
   std::string script, link;
   SimFaults faults;
   bool quiet = false;
+  bool garmin = false, protocolArray = true;
+  int garminPoints = 1000, garminWaypoints = 50;
+  const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -80,6 +91,12 @@ int main(int argc, char** argv) {
       faults.pacingBaud = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--link" && hasValue) {
       link = argv[++i];
+    } else if (arg == "--garmin") {
+      garmin = true;
+      if (number(i + 1)) garminPoints = std::atoi(argv[++i]);
+      if (number(i + 1)) garminWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--no-protocol-array") {
+      protocolArray = false;
     } else if (arg == "--quiet") {
       quiet = true;
     } else {
@@ -116,9 +133,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (garmin && !script.empty()) return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
-  Device& played = script.empty() ? static_cast<Device&>(echo) : scripted;
+  GarminUnitSetup setup = DemoGarminSetup(garminPoints, garminWaypoints);
+  if (!protocolArray) {
+    setup.protocols.clear();
+    setup.productId = 29;
+    setup.softwareVersion = 400;
+    setup.waypointType = 102;
+    setup.trackProtocol = 300;
+    setup.trackPointType = 300;
+  }
+  GarminUnit unit(setup);
+  GarminSerialDevice garminDevice(unit);
+  Device& played = garmin           ? static_cast<Device&>(garminDevice)
+                   : script.empty() ? static_cast<Device&>(echo)
+                                    : scripted;
   LoggingDevice logging(played, quiet);
   Simulator simulator(pty, logging, faults);
 
