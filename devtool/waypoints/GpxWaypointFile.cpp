@@ -150,17 +150,7 @@ std::string BuildGpxWaypointText(std::span<const WaypointRecord> waypoints, cons
 
 int ParseGpxWaypointText(std::string_view text, const WaypointReadContext& context,
                          Waypoints& waypoints, std::string& error) {
-  Waypoints found;
-  found.reserve(kWaypointListStart);
-  GpxWaypointHandler handler(text, context, found);
-  const int walked = WalkXml(text, true, handler, error);
-  if (walked < 0) return -1;
-  if (walked > 0) {
-    error = handler.Error();
-    return -1;
-  }
-  waypoints = std::move(found);
-  return static_cast<int>(waypoints.size());
+  return ParseXmlWaypoints<GpxWaypointHandler>(text, true, context, waypoints, error);
 }
 
 int WriteGpxWaypoints(const std::string& path, FileCreation creation,

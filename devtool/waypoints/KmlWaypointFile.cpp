@@ -117,17 +117,7 @@ std::string BuildKmlWaypointText(std::span<const WaypointRecord> waypoints) {
 
 int ParseKmlWaypointText(std::string_view text, const WaypointReadContext& context,
                          Waypoints& waypoints, std::string& error) {
-  Waypoints found;
-  found.reserve(kWaypointListStart);
-  KmlWaypointHandler handler(text, context, found);
-  const int walked = WalkXml(text, false, handler, error);
-  if (walked < 0) return -1;
-  if (walked > 0) {
-    error = handler.Error();
-    return -1;
-  }
-  waypoints = std::move(found);
-  return static_cast<int>(waypoints.size());
+  return ParseXmlWaypoints<KmlWaypointHandler>(text, false, context, waypoints, error);
 }
 
 int WriteKmlWaypoints(const std::string& path, FileCreation creation,

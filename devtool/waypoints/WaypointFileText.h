@@ -5,6 +5,7 @@
 
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/tracklog/TrackFileText.h"
+#include "devtool/tracklog/XmlScan.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
 #include <cstdint>
@@ -71,3 +72,23 @@ std::string SingleByteText(std::string_view text);
 // the texts of WriteFileOrReport, all with caption. Gives 0 or -1.
 int WriteWaypointFile(const std::string& path, FileCreation creation, std::string_view caption,
                       const std::function<std::string()>& build);
+
+// Reads the waypoints of an XML file with a handler of Handler (constructed from the text, the
+// context and the list it fills): their count, or -1 with error (the scanner's or the
+// handler's). waypoints is replaced only on success.
+template <class Handler>
+int ParseXmlWaypoints(std::string_view text, bool requireDeclaration,
+                      const WaypointReadContext& context, Waypoints& waypoints,
+                      std::string& error) {
+  Waypoints found;
+  found.reserve(kWaypointListStart);
+  Handler handler(text, context, found);
+  const int walked = WalkXml(text, requireDeclaration, handler, error);
+  if (walked < 0) return -1;
+  if (walked > 0) {
+    error = handler.Error();
+    return -1;
+  }
+  waypoints = std::move(found);
+  return static_cast<int>(waypoints.size());
+}
