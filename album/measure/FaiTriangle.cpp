@@ -99,16 +99,7 @@ void TTrackMeasurerFaiTriangle::TestTriangles(TResultRecList& res, int areasIdx,
       const TAreasTriPossible atp = CheckFaiTriAreas(
           std::max(dij - q, 0.0), dij + q, std::max(djk - q, 0.0), djk + q, std::max(dik - q, 0.0),
           dik + q, guaranteed, possible, std::max(gap - q, 0.0), gap + q);
-      if (atp != atpNever && possible >= minDistanceToFind && possible >= res.maxGuaranteededDist) {
-        TResultRec rec;
-        rec.i1 = i;
-        rec.i2 = j;
-        rec.i3 = k;
-        rec.maxGuaranteedDist = float(guaranteed);
-        rec.maxPossibleDist = float(possible);
-        rec.atp = atp;
-        res.AddRec(rec);
-      }
+      AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
     }
   }
 }

@@ -45,15 +45,7 @@ void TTrackMeasurerPPM::TestAreas(TResultRecList& res, int areasIdx, int i, int 
   const TAreasTriPossible atp =
       CheckPPMAreas(std::max(d1 - q, 0.0), d1 + q, std::max(d2 - q, 0.0), d2 + q,
                     std::max(d3 - q, 0.0), d3 + q, guaranteed, possible);
-  if (atp == atpNever || possible < minDistanceToFind || possible < res.maxGuaranteededDist) return;
-  TResultRec rec;
-  rec.i1 = i;
-  rec.i2 = j;
-  rec.i3 = k;
-  rec.maxGuaranteedDist = float(guaranteed);
-  rec.maxPossibleDist = float(possible);
-  rec.atp = atp;
-  res.AddRec(rec);
+  AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
 }
 
 void TTrackMeasurerPPM::FindUpperLevelPhase(TResultRecList& res, int areasIdx) {

@@ -35,6 +35,19 @@ void TTrackMeasurer::SamplePoints(int area, std::vector<int>& out) const {
     out.push_back(first + i);
 }
 
+void TTrackMeasurer::AddAreasRecord(TResultRecList& res, int i, int j, int k, TAreasTriPossible atp,
+                                    double guaranteed, double possible) const {
+  if (atp == atpNever || possible < minDistanceToFind || possible < res.maxGuaranteededDist) return;
+  TResultRec rec;
+  rec.i1 = i;
+  rec.i2 = j;
+  rec.i3 = k;
+  rec.maxGuaranteedDist = float(guaranteed);
+  rec.maxPossibleDist = float(possible);
+  rec.atp = atp;
+  res.AddRec(rec);
+}
+
 void TTrackMeasurer::KeepBestPoints(TResultRecList& res, const TResultRec& rec, int a, int b, int c,
                                     double score) {
   if (res.IsEmpty()) {

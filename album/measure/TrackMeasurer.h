@@ -52,6 +52,11 @@ class TTrackMeasurer {
   // Track indices of the points of a level-0 area the points phase tries: the first one and
   // then every k-th, k = max(1, count div 10).
   void SamplePoints(int area, std::vector<int>& out) const;
+  // Adds the combination (i, j, k) of areas classified atp with its distance bounds [m] to res
+  // when it can still win: not atpNever, possible reaching minDistanceToFind and the best
+  // guaranteed distance of res.
+  void AddAreasRecord(TResultRecList& res, int i, int j, int k, TAreasTriPossible atp,
+                      double guaranteed, double possible) const;
   // Makes the points (a, b, c) of the level-0 record rec, scoring score [m], the single record
   // of the points result res and raises its best guaranteed distance to score.
   static void KeepBestPoints(TResultRecList& res, const TResultRec& rec, int a, int b, int c,

@@ -5,6 +5,8 @@
 #include "devtool/tracklog/Semicircles.h"
 #include "devtool/tracklog/TrackPoint.h"
 
+#include "tests/support/FileTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,41 +43,8 @@ inline std::string FixturePath(const std::string& name) {
   return std::string(ODYSSA_FIXTURES "/trackfiles/") + name;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// Compares text with the golden file tests/fixtures/trackfiles/<name>; with ODYSSA_WRITE_GOLDEN
-// set in the environment the golden file is written instead (review it before committing).
+// Compares text with the golden file of that name in the fixture folder (ODYSSA_WRITE_GOLDEN
+// writes it instead).
 inline void ExpectGolden(const std::string& name, const std::string& text) {
-  if (std::getenv("ODYSSA_WRITE_GOLDEN")) {
-    WriteBytes(FixturePath(name), text);
-    return;
-  }
-  const std::string golden = ReadBytes(FixturePath(name));
-  ASSERT_FALSE(golden.empty()) << name << " is missing";
-  EXPECT_EQ(text, golden) << "differs from " << name;
-}
-
-// Runs a program (a real child process) with arguments; gives its exit code, -1 when it could
-// not start or did not end within 60 s. Standard error goes to *errors.
-inline int RunProgram(const QString& program, const QStringList& arguments,
-                      std::string* errors = nullptr) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
-  if (errors) *errors = process.readAllStandardError().toStdString();
-  return process.exitCode();
-}
-
-inline bool HaveProgram(const char* name) {
-  return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+  ExpectGoldenFile(FixturePath(name), text);
 }

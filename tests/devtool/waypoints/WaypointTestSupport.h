@@ -6,6 +6,8 @@
 #include "devtool/tracklog/Semicircles.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
+#include "tests/support/FileTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QStandardPaths>
@@ -50,28 +52,10 @@ inline std::string WaypointFixture(const std::string& name) {
   return std::string(ODYSSA_FIXTURES "/waypoints/") + name;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// Compares text with the golden file tests/fixtures/waypoints/<name>; with ODYSSA_WRITE_GOLDEN
-// set the golden file is written instead (review it before committing).
+// Compares text with the golden file of that name in the fixture folder (ODYSSA_WRITE_GOLDEN
+// writes it instead).
 inline void ExpectGolden(const std::string& name, const std::string& text) {
-  if (std::getenv("ODYSSA_WRITE_GOLDEN")) {
-    WriteBytes(WaypointFixture(name), text);
-    return;
-  }
-  const std::string golden = ReadBytes(WaypointFixture(name));
-  ASSERT_FALSE(golden.empty()) << name << " is missing";
-  EXPECT_EQ(text, golden) << "differs from " << name;
+  ExpectGoldenFile(WaypointFixture(name), text);
 }
 
 // Answers the "Modify waypoint ID" question from a script and records what was asked.
@@ -92,18 +76,3 @@ class ScriptedIdQuestion : public IWaypointIdQuestion {
   std::deque<ModifyIdAnswer> fAnswers;
   std::vector<std::string> fAsked;
 };
-
-// Runs a program (a real child process) with arguments; gives its exit code, -1 when it could
-// not start or did not end within 60 s. Standard error goes to *errors.
-inline int RunProgram(const QString& program, const QStringList& arguments,
-                      std::string* errors = nullptr) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) return -1;
-  if (errors) *errors = process.readAllStandardError().toStdString();
-  return process.exitCode();
-}
-
-inline bool HaveProgram(const char* name) {
-  return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
-}
