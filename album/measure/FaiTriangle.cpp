@@ -70,6 +70,35 @@ TAreasTriPossible TTrackMeasurerFaiTriangle::CheckFaiTriAreas(
   return result;
 }
 
+void TTrackMeasurerFaiTriangle::TestThirdCorners(TResultRecList& res, int areasIdx, int i, int j,
+                                                 double dij, int firstK, int endK, double q,
+                                                 double minSide) {
+  for (int k = firstK; k < endK; ++k) {
+    const double djk = ad.Distance(areasIdx, j, k);
+    ++stats.DistanceCacheCalls;
+    if (djk + q < minSide) continue;
+    const double gap = ad.GetMinUndershotAreas(areasIdx, i, k);
+    const double dik = ad.Distance(areasIdx, i, k);
+    ++stats.DistanceCacheCalls;
+    // Boxes whose longest perimeter cannot make a record are left out before the corner
+    // tests: below the minimum, a gap above a fifth of it, or no chance of reaching the best
+    // guaranteed distance (CheckFaiTriAreas would give atpNever or a possible distance below
+    // both).
+    const double longest = (dij + q) + (djk + q) + (dik + q);
+    const double minUndershot = std::max(gap - q, 0.0);
+    if (longest < minDistanceToFind || 0.2 * longest < minUndershot ||
+        std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist) {
+      ++stats.CheckFaiTriAreasCalls;
+      continue;
+    }
+    double guaranteed, possible;
+    const TAreasTriPossible atp = CheckFaiTriAreas(
+        std::max(dij - q, 0.0), dij + q, std::max(djk - q, 0.0), djk + q, std::max(dik - q, 0.0),
+        dik + q, guaranteed, possible, std::max(gap - q, 0.0), gap + q);
+    AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
+  }
+}
+
 void TTrackMeasurerFaiTriangle::TestTriangles(TResultRecList& res, int areasIdx, int i, int firstJ,
                                               int endJ, int firstK, int endK, double q,
                                               double minSide) {
@@ -77,30 +106,7 @@ void TTrackMeasurerFaiTriangle::TestTriangles(TResultRecList& res, int areasIdx,
     const double dij = ad.Distance(areasIdx, i, j);
     ++stats.DistanceCacheCalls;
     if (dij + q < minSide) continue;
-    for (int k = std::max(firstK, j); k < endK; ++k) {
-      const double djk = ad.Distance(areasIdx, j, k);
-      ++stats.DistanceCacheCalls;
-      if (djk + q < minSide) continue;
-      const double gap = ad.GetMinUndershotAreas(areasIdx, i, k);
-      const double dik = ad.Distance(areasIdx, i, k);
-      ++stats.DistanceCacheCalls;
-      // Boxes whose longest perimeter cannot make a record are left out before the corner
-      // tests: below the minimum, a gap above a fifth of it, or no chance of reaching the best
-      // guaranteed distance (CheckFaiTriAreas would give atpNever or a possible distance below
-      // both).
-      const double longest = (dij + q) + (djk + q) + (dik + q);
-      const double minUndershot = std::max(gap - q, 0.0);
-      if (longest < minDistanceToFind || 0.2 * longest < minUndershot ||
-          std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist) {
-        ++stats.CheckFaiTriAreasCalls;
-        continue;
-      }
-      double guaranteed, possible;
-      const TAreasTriPossible atp = CheckFaiTriAreas(
-          std::max(dij - q, 0.0), dij + q, std::max(djk - q, 0.0), djk + q, std::max(dik - q, 0.0),
-          dik + q, guaranteed, possible, std::max(gap - q, 0.0), gap + q);
-      AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
-    }
+    TestThirdCorners(res, areasIdx, i, j, dij, std::max(firstK, j), endK, q, minSide);
   }
 }
 
@@ -108,8 +114,39 @@ void TTrackMeasurerFaiTriangle::FindUpperLevelPhase(TResultRecList& res, int are
   const int n = ad.AreaCount(areasIdx);
   const double q = float(2 * ad.AreaRadius(areasIdx));
   const double minSide = SideShare() * std::max(res.maxGuaranteededDist, minDistanceToFind);
-  for (int i = 0; i < n; ++i)
-    TestTriangles(res, areasIdx, i, i, n, 0, n, q, minSide);
+  // Every triple of areas, but the third corners go by blocks of consecutive areas: the longest
+  // distances from the first and second corner to a block, and the least closing distance of
+  // its first area (the closing bound only grows along the track), bound every box of the
+  // block; a block none of whose boxes could pass the tests of TestThirdCorners is skipped as a
+  // whole. The records are those of the plain walk over every triple, in the same order.
+  constexpr int kBlock = 16;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  fBlockMax.assign(std::size_t(n) * std::size_t(blocks), 0.0f);
+  for (int a = 0; a < n; ++a) {
+    float* row = fBlockMax.data() + std::size_t(a) * std::size_t(blocks);
+    for (int c = 0; c < n; ++c)
+      row[c / kBlock] = std::max(row[c / kBlock], ad.Distance(areasIdx, a, c));
+  }
+  for (int i = 0; i < n; ++i) {
+    const float* fromI = fBlockMax.data() + std::size_t(i) * std::size_t(blocks);
+    for (int j = i; j < n; ++j) {
+      const double dij = ad.Distance(areasIdx, i, j);
+      ++stats.DistanceCacheCalls;
+      if (dij + q < minSide) continue;
+      const float* fromJ = fBlockMax.data() + std::size_t(j) * std::size_t(blocks);
+      for (int k = j; k < n;) {
+        const int block = k / kBlock;
+        const int end = std::min(n, (block + 1) * kBlock);
+        const double djk = fromJ[block], dik = fromI[block];
+        const double longest = (dij + q) + (djk + q) + (dik + q);
+        const double minUndershot = std::max(double(ad.MinLine(areasIdx, i, k)) - q, 0.0);
+        if (!(djk + q < minSide || longest < minDistanceToFind || 0.2 * longest < minUndershot ||
+              std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist))
+          TestThirdCorners(res, areasIdx, i, j, dij, k, end, q, minSide);
+        k = end;
+      }
+    }
+  }
 }
 
 void TTrackMeasurerFaiTriangle::FindMiddleLevelsPhase(TResultRecList& res, const TResultRec& rec,

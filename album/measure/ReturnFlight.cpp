@@ -8,8 +8,10 @@
 std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
   const TGpsPointList& points = track.Points;
   if (points.IsEmpty()) return nullptr;
-  const int first = std::max(ad.RouteStartIdx, 0);
+  int first = std::max(ad.RouteStartIdx, 0);
   const int last = std::min(ad.RouteEndIdx, points.Count() - 1);
+  while (first <= last && points[first].impossible)
+    ++first;
   if (first > last) return nullptr;
   const double radius = options.ReturnFlightFinishRadius;
   const TGpsPoint& takeOff = points[first];
@@ -18,9 +20,12 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
   // excursion: it opens a candidate finishing at that successor. The earlier points of the same
   // excursion are its possible turn points.
   TResultRecList list(16);
+  // Impossible fixes take no part: the successor is the next possible fix.
   int current = -1;
   double prev = 2 * radius;
+  int next = last + 1;
   for (int e = last; e >= first; --e) {
+    if (points[e].impossible) continue;
     const double d = CalcDistance(takeOff, points[e]).Distance;
     ++stats.AccurateDistanceCalls;
     if (d > radius) {
@@ -28,7 +33,7 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
         TResultRec rec;
         rec.i1 = first;
         rec.i2 = -1;
-        rec.i3 = e + 1;
+        rec.i3 = next;
         rec.maxPossibleDist = 0;
         list.AddRec(rec);
         current = list.Count() - 1;
@@ -43,6 +48,7 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
       }
     }
     prev = d;
+    next = e;
   }
 
   for (int r = 0; r < list.Count(); ++r)

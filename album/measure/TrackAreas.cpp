@@ -25,17 +25,33 @@ double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const 
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          const TDistAz& r, TKCoef& k) {
   ++stats.AccurateDistanceCalls;
+  if (!SetAzimuthCoefficients(k, a, b, r)) ++stats.KLonLatFaults;
+  return r.Distance;
+}
+
+bool SetAzimuthCoefficients(TKCoef& k, const TMeasurePos& a, const TMeasurePos& b,
+                            const TDistAz& r) {
   const double dLat = a.latitude - b.latitude;
   const double dLon = a.longitude - b.longitude;
   const double az = std::fabs(r.Azimuth);
   if (az <= 0.08 || std::fabs(az - kPi) <= 0.08 || std::fabs(az - kPi / 2) <= 0.08 ||
-      std::fabs(dLat) <= 1e-9 || std::fabs(dLon) <= 1e-8) {
-    ++stats.KLonLatFaults;
-  } else {
-    k.kx = std::fabs(std::sin(r.Azimuth) * r.Distance / dLon);
-    k.ky = std::fabs(std::cos(r.Azimuth) * r.Distance / dLat);
-  }
-  return r.Distance;
+      std::fabs(dLat) <= 1e-9 || std::fabs(dLon) <= 1e-8)
+    return false;
+  k.kx = std::fabs(std::sin(r.Azimuth) * r.Distance / dLon);
+  k.ky = std::fabs(std::cos(r.Azimuth) * r.Distance / dLat);
+  return true;
+}
+
+void SetLocalCoefficients(TKCoef& k, double latitude) {
+  const TDatum& datum = DefaultDatum();
+  const double e2 = datum.f * (2 - datum.f);
+  const double phi = latitude * kPi / 180;
+  const double s = std::sin(phi);
+  const double w = 1 - e2 * s * s;
+  const double sw = std::sqrt(w);
+  // Meridional radius a (1 - e²) / w^1.5 and the parallel's radius N cos(phi), N = a / sqrt(w).
+  k.ky = datum.a * (1 - e2) / (w * sw) * kPi / 180;
+  k.kx = datum.a / sw * std::cos(phi) * kPi / 180;
 }
 
 double KDistance(TMeasureTrackStats& stats, const TGpsPoint& a, const TGpsPoint& b, double& ky,
@@ -100,7 +116,7 @@ void TTrackAreasAndDist::CreateAreas(const std::vector<double>& radii, IProgress
     TGpsPoint& p = points[i];
     p.idx = i;
     fPointPos[std::size_t(i)] = MakeMeasurePos(p.latitude, p.longitude);
-    source.push_back(&p);
+    source.push_back(p.impossible ? nullptr : &p);
   }
 
   double sourceRadius = 0;
@@ -125,13 +141,22 @@ void TTrackAreasAndDist::BuildLevel(TLevel& level, const std::vector<TGpsPoint*>
   const double radius = areas.areaRadius;
   TTrackArea* area = new TTrackArea;
   areas.Add(area);
-  // The elements' idx is their index in the level below (the track index for points).
+  // The elements' idx is their index in the level below (the track index for points). An
+  // impossible fix (nullptr) belongs to no area and ends the one before it, so that the
+  // elements of every area stay consecutive.
+  bool gap = false;
   for (std::size_t s = 0; s < source.size(); ++s) {
+    if (!source[s]) {
+      gap = true;
+      continue;
+    }
     TGpsPoint& p = *source[s];
-    if (area->points.Count() >= MaxAreaElements || !area->CanAddArea(p, sourceRadius, radius)) {
+    if (area->points.Count() >= MaxAreaElements || (gap && !area->points.IsEmpty()) ||
+        !area->CanAddArea(p, sourceRadius, radius)) {
       area = new TTrackArea;
       areas.Add(area);
     }
+    gap = false;
     area->AddPoint(p);
   }
   if (area->points.IsEmpty()) areas.Delete(areas.Count() - 1);
@@ -173,26 +198,17 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
   const TMeasurePos* centres = level.centres.data();
   const double* lat = level.centreLat.data();
   const double* lon = level.centreLon.data();
-  std::vector<double> planar(un);
+  std::vector<float> distances(un);
+  float* d = distances.data();
   for (int i = 0; i < n; ++i) {
     if (i % 200 == 0) progress.Position(i);
-    TCell* row = level.cells.get() + level.rowStart[std::size_t(i)] - std::size_t(i);
-    const TCell* previous =
-        i == 0 ? nullptr
-               : level.cells.get() + level.rowStart[std::size_t(i - 1)] - std::size_t(i - 1);
-    row[i] = TCell{0, 0};
-    double tail = 1e8;  // least distance from area i to the areas from e on
-    // Least distance between an area up to i and an area from e on.
-    auto store = [&](int e, double d) {
-      tail = std::min(tail, d);
-      const double bound = previous ? std::min(tail, double(previous[e].ml)) : tail;
-      row[e] = TCell{float(d), float(bound)};
-    };
-    // The coefficients are refreshed at every column that is a multiple of 100; once set they
-    // hold until the next refresh, so the columns up to it are planar distances.
+    // The distances of row i, from the last column back. The coefficients are refreshed at every
+    // column that is a multiple of 100 (and wherever they are not set) by an ellipsoidal
+    // distance; they hold until the next refresh, so the columns up to it are planar
+    // distances. A line too near north-south or east-west to give them from its azimuth takes
+    // them from the local radii: no row falls back to ellipsoidal distances for every column.
     int nextReset = ((n - 1) / 100) * 100;
-    int e = n - 1;
-    while (e > i) {
+    for (int e = n - 1; e > i;) {
       if (e == nextReset) {
         k.kx = -10;
         nextReset -= 100;
@@ -203,14 +219,38 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
         for (int c = stop; c <= e; ++c) {
           const double x = kx * (fromLon - lon[c]);
           const double y = ky * (fromLat - lat[c]);
-          planar[std::size_t(c)] = std::sqrt(x * x + y * y);
+          d[c] = float(std::sqrt(x * x + y * y));
         }
         stats.InacurateDistanceCalls += e - stop + 1;
-        for (; e >= stop; --e)
-          store(e, planar[std::size_t(e)]);
+        e = stop - 1;
       } else {
-        store(e, KDistanceAccurate(stats, centres[i], centres[e], k));
+        const TDistAz r = VincentyInverse(centres[i].geo, centres[e].geo);
+        ++stats.AccurateDistanceCalls;
+        if (!SetAzimuthCoefficients(k, centres[i], centres[e], r)) {
+          ++stats.KLonLatFaults;
+          SetLocalCoefficients(k, (lat[i] + lat[e]) / 2);
+        }
+        d[e] = float(r.Distance);
         --e;
+      }
+    }
+    // The closing bound: the least distance between an area up to i and one from e on, the
+    // smaller of the row above's and the least from area i to the columns from e on. In single
+    // precision, which is what the cells keep: rounding to it commutes with taking the least.
+    TCell* row = level.cells.get() + level.rowStart[std::size_t(i)] - std::size_t(i);
+    row[i] = TCell{0, 0};
+    float tail = 1e8f;
+    if (i == 0) {
+      for (int e = n - 1; e > i; --e) {
+        tail = std::min(tail, d[e]);
+        row[e] = TCell{d[e], tail};
+      }
+    } else {
+      const TCell* previous =
+          level.cells.get() + level.rowStart[std::size_t(i - 1)] - std::size_t(i - 1);
+      for (int e = n - 1; e > i; --e) {
+        tail = std::min(tail, d[e]);
+        row[e] = TCell{d[e], std::min(tail, previous[e].ml)};
       }
     }
   }

@@ -60,11 +60,19 @@ struct TKCoef {
   double kx = -10;
   double ky = -10;
 };
+// Sets k from the ellipsoidal distance and azimuth r of a to b, unless the line runs within
+// 0.08 rad of north-south or east-west or the two positions share a latitude or longitude
+// (then false, k unchanged: such a line cannot give both scales).
+bool SetAzimuthCoefficients(TKCoef& k, const TMeasurePos& a, const TMeasurePos& b,
+                            const TDistAz& r);
+// Sets k from the radii of curvature of DefaultDatum at latitude [deg]: ky from the meridian's,
+// kx from the parallel's.
+void SetLocalCoefficients(TKCoef& k, double latitude);
 
 // Distance [m] from a to b: planar from the coefficients when both are set, otherwise
-// ellipsoidal (counted in AccurateDistanceCalls), which also refreshes the coefficients
-// unless the line runs within 0.08 rad of north-south or east-west or the two positions
-// share a latitude or longitude (counted in KLonLatFaults; the coefficients stay).
+// ellipsoidal (counted in AccurateDistanceCalls), which also refreshes the coefficients by
+// SetAzimuthCoefficients (a line that cannot is counted in KLonLatFaults; the coefficients
+// stay).
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          TKCoef& k);
 // The same with the ellipsoidal distance and azimuth of a to b already at hand (as
@@ -100,8 +108,9 @@ class TTrackAreasAndDist {
   TTrackAreasAndDist(const TTrackAreasAndDist&) = delete;
   TTrackAreasAndDist& operator=(const TTrackAreasAndDist&) = delete;
 
-  // Builds one level per radius (finest first) and their distance tables. A flown part without
-  // points gives levels without areas.
+  // Builds one level per radius (finest first) and their distance tables. Impossible fixes
+  // (TGpsPoint::impossible) belong to no area. A flown part without points gives levels without
+  // areas.
   void CreateAreas(const std::vector<double>& radii, IProgress& progress = NoProgress());
 
   int LevelCount() const { return int(fLevels.size()); }

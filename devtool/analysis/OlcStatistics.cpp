@@ -32,8 +32,10 @@ std::string OlcBestText(OlcBest best, double points) {
   return text;
 }
 
-int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
-                 const OlcCallbacks& callbacks) {
+namespace {
+
+int SearchFixes(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
+                const OlcCallbacks& callbacks) {
   result = OlcResult{};
   auto say = [&callbacks](std::string_view text) {
     if (callbacks.status) callbacks.status(text);
@@ -95,6 +97,21 @@ int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress
   progress.unitsDone = progress.unitsTotal.load();
   say("Optimization completed");
   return 0;
+}
+
+}  // namespace
+
+int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
+                 const OlcCallbacks& callbacks) {
+  TrackPoints kept;
+  std::vector<int> original;
+  if (!PlausibleFixes(points, kept, original))
+    return SearchFixes(points, progress, result, callbacks);
+  const int status = SearchFixes(kept, progress, result, callbacks);
+  for (OptimisedRoute* r :
+       {&result.freeDistance, &result.freeTriangle, &result.faiTriangle, &result.outAndReturn})
+    ToOriginalIndices(*r, original);
+  return status;
 }
 
 int StartOlcSearch(OlcSearch& search, TrackPoints points) {

@@ -72,7 +72,7 @@ TEST(OpenDistance, AcceptsTheMinimumButNotATieWithTheBest) {
   }
 }
 
-TEST(OpenDistance, NorthSouthFlightMeasuresEveryDistanceOnTheEllipsoid) {
+TEST(OpenDistance, NorthSouthFlightFillsItsTablesWithPlanarDistances) {
   TFlightBuilder b(kOrigin, 30);
   b.To(Move(kOrigin, 0, 15000));
   std::unique_ptr<TGpsTrack> track = b.Take();
@@ -81,9 +81,10 @@ TEST(OpenDistance, NorthSouthFlightMeasuresEveryDistanceOnTheEllipsoid) {
   DetectRoute(*track, rtOD, options, NoProgress(), &stats);
   ASSERT_TRUE(track->Route);
   EXPECT_NEAR(track->Route->RouteInfo.Distance, 15000, 0.01);
-  EXPECT_EQ(stats.InacurateDistanceCalls, 0);
+  // The line gives no coefficients from its azimuth; the tables take them from the local radii,
+  // so that they stay planar between refreshes instead of ellipsoidal in every cell.
   EXPECT_GT(stats.KLonLatFaults, 0);
-  EXPECT_GE(stats.AccurateDistanceCalls, stats.KLonLatFaults);
+  EXPECT_GT(stats.InacurateDistanceCalls, 10 * stats.AccurateDistanceCalls);
 }
 
 // A flight around the given corners, closed back to the first.
