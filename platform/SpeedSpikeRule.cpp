@@ -68,7 +68,7 @@ std::vector<bool> ImpossibleFixes(int count, const std::function<double(int, int
   std::vector<bool> impossible(std::size_t(n), false);
   auto reach = [&](int a, int b) { return speed(a, b) <= kHighestSpeedSpikeLimit; };
   if (n >= 3 && !reach(0, 1) && reach(1, 2)) impossible[0] = true;
-  int last = impossible[0] ? -1 : 0;  // the last possible fix
+  int last = n > 0 && impossible[0] ? -1 : 0;  // the last possible fix
   for (int k = 1; k < n; ++k) {
     if (last < 0 || reach(last, k)) {
       last = k;

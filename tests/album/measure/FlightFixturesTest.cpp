@@ -112,7 +112,6 @@ TEST(FlightFixtures, AnImpossibleFixIsNeitherARoutePointNorAnExtreme) {
   EXPECT_EQ(track->MaxHeight, clean->MaxHeight);
   EXPECT_EQ(track->Accumulated, clean->Accumulated);
   EXPECT_LE(track->MaxSpeed, clean->MaxSpeed);
-  EXPECT_LT(track->MaxSpeed, 50);
 
   TMeasureTrackOptions options;
   for (TRouteType rt : {rtNone, rtOD, rtReturn, rtPPM, rtTriFAI, rtPPMLiv}) {

@@ -47,7 +47,8 @@ TEST(OpenDistance, FindsTheEndsOfAStraightFlight) {
 
 TEST(OpenDistance, AcceptsTheMinimumButNotATieWithTheBest) {
   // Across the equator and back: (0, 1) and (1, 2) are exactly as long, bit for bit.
-  TFlightBuilder b({0.05, 7}, 20000);
+  // Slow enough fixes (20 km in 1000 s) that the turn is no impossible fix.
+  TFlightBuilder b({0.05, 7}, 20000, 1000);
   b.To({-0.05, 7}).To({0.05, 7});
   std::unique_ptr<TGpsTrack> track = b.Take();
   ASSERT_EQ(track->Points.Count(), 3);

@@ -22,12 +22,12 @@
 
 namespace {
 
-// A flight through (latitude, longitude) [deg], one point a second.
-TrackPoints Flight(const std::vector<std::pair<double, double>>& positions) {
+// A flight through (latitude, longitude) [deg], one point every `seconds`.
+TrackPoints Flight(const std::vector<std::pair<double, double>>& positions, GpsTime seconds = 1) {
   TrackPoints points;
   for (const auto& [lat, lon] : positions) {
     TrackPointRecord p;
-    p.time = 1000000 + static_cast<GpsTime>(points.size());
+    p.time = 1000000 + seconds * static_cast<GpsTime>(points.size());
     p.latitude = DegreesToSemicircles(lat);
     p.longitude = DegreesToSemicircles(lon);
     points.push_back(p);
@@ -35,7 +35,8 @@ TrackPoints Flight(const std::vector<std::pair<double, double>>& positions) {
   return points;
 }
 
-// A random flight in a box of about 20 km, now and then coming back near an earlier point.
+// A random flight in a box of about 20 km, now and then coming back near an earlier point; a
+// point every 1000 s, so that no jump is faster than a flight can be.
 TrackPoints RandomFlight(std::mt19937& random, int count) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<std::pair<double, double>> positions;
@@ -48,7 +49,7 @@ TrackPoints RandomFlight(std::mt19937& random, int count) {
       positions.push_back({46 + 0.2 * unit(random), 7 + 0.3 * unit(random)});
     }
   }
-  return Flight(positions);
+  return Flight(positions, 1000);
 }
 
 FlightTables Tables(std::span<const TrackPointRecord> points) {
