@@ -170,7 +170,7 @@ double TTrackMeasurerFaiTriangle::Side(const TMeasurePos& a, const TMeasurePos& 
     exact.r = VincentyInverse(a.geo, b.geo);
     exact.known = true;
   }
-  return KDistanceAccurate(stats, a, b, exact.r, k);
+  return KDistanceAccurateOrLocal(stats, a, b, exact.r, k);
 }
 
 void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResultRec& rec, int) {
@@ -239,7 +239,11 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerFaiTriangle::CreateRoute(const TResultR
         k.kx = -10;
         const TMeasurePos& pu = ad.PointPos(u);
         for (int v = std::max(firstV, rec->i3); v < endV; ++v) {
-          const double d = KDistance(stats, pu, ad.PointPos(v), k);
+          const TMeasurePos& pv = ad.PointPos(v);
+          const double d = k.kx > 1e-4 && k.ky > 1e-4
+                               ? KDistance(stats, pu, pv, k)
+                               : KDistanceAccurateOrLocal(stats, pu, pv,
+                                                          VincentyInverse(pu.geo, pv.geo), k);
           if (d < best) {
             best = d;
             start = u;

@@ -3,11 +3,20 @@
 #include "album/track/GpsTrack.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <numbers>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr std::size_t kHugeTable = std::size_t(4) << 20;  // [bytes] from here on in huge pages
 // Colours of the areas in the diagnostic track, by area index.
 constexpr TColor kAreaShades[5] = {0x0000FF, 0x00A000, 0xFF0000, 0xC000C0, 0x00A0C0};
 
@@ -26,6 +35,16 @@ double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const 
                          const TDistAz& r, TKCoef& k) {
   ++stats.AccurateDistanceCalls;
   if (!SetAzimuthCoefficients(k, a, b, r)) ++stats.KLonLatFaults;
+  return r.Distance;
+}
+
+double KDistanceAccurateOrLocal(TMeasureTrackStats& stats, const TMeasurePos& a,
+                                const TMeasurePos& b, const TDistAz& r, TKCoef& k) {
+  ++stats.AccurateDistanceCalls;
+  if (!SetAzimuthCoefficients(k, a, b, r)) {
+    ++stats.KLonLatFaults;
+    SetLocalCoefficients(k, (a.latitude + b.latitude) / 2);
+  }
   return r.Distance;
 }
 
@@ -180,33 +199,45 @@ void TTrackAreasAndDist::BuildLevel(TLevel& level, const std::vector<TGpsPoint*>
   }
 }
 
-void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
-  const int n = level.areas.Count();
-  const std::size_t un = std::size_t(n);
-  level.rowStart.resize(un + 1);
-  std::size_t offset = 0;
-  for (std::size_t i = 0; i < un; ++i) {
-    level.rowStart[i] = offset;
-    offset += un - i;
+TTrackAreasAndDist::TCells TTrackAreasAndDist::AllocateCells(std::size_t count) {
+#ifdef __linux__
+  const std::size_t bytes = count * sizeof(TCell);
+  if (bytes >= kHugeTable) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: without huge pages the table works alike
+    return TCells(static_cast<TCell*>(memory), TCellsRelease{bytes});
   }
-  level.rowStart[un] = offset;
-  // Every cell is written below: no need to clear the memory first.
-  level.cells.reset(new TCell[offset]);
+#endif
+  return TCells(new TCell[count], TCellsRelease{0});
+}
 
-  progress.Start(QStringLiteral("Preparing..."), n);
-  TKCoef k;
-  const TMeasurePos* centres = level.centres.data();
-  const double* lat = level.centreLat.data();
-  const double* lon = level.centreLon.data();
-  std::vector<float> distances(un);
-  float* d = distances.data();
-  for (int i = 0; i < n; ++i) {
-    if (i % 200 == 0) progress.Position(i);
-    // The distances of row i, from the last column back. The coefficients are refreshed at every
-    // column that is a multiple of 100 (and wherever they are not set) by an ellipsoidal
-    // distance; they hold until the next refresh, so the columns up to it are planar
-    // distances. A line too near north-south or east-west to give them from its azimuth takes
-    // them from the local radii: no row falls back to ellipsoidal distances for every column.
+void TTrackAreasAndDist::TCellsRelease::operator()(TCell* cells) const {
+#ifdef __linux__
+  if (bytes > 0) {
+    munmap(cells, bytes);
+    return;
+  }
+#endif
+  delete[] cells;
+}
+
+namespace {
+
+// The distances of one level's table, row by row.
+struct TTableRows {
+  int n;
+  const TMeasurePos* centres;
+  const double* lat;
+  const double* lon;
+
+  // The distances of row i into d[i + 1 .. n - 1], from the last column back, with the
+  // coefficients k as the row before left them. The coefficients are refreshed at every
+  // column that is a multiple of 100 (and wherever they are not set) by an ellipsoidal
+  // distance; they hold until the next refresh, so the columns up to it are planar distances. A
+  // line too near north-south or east-west to give them from its azimuth takes them from the
+  // local radii: no row falls back to ellipsoidal distances for every column.
+  void Row(int i, float* d, TKCoef& k, TMeasureTrackStats& stats) const {
     int nextReset = ((n - 1) / 100) * 100;
     for (int e = n - 1; e > i;) {
       if (e == nextReset) {
@@ -224,20 +255,83 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
         stats.InacurateDistanceCalls += e - stop + 1;
         e = stop - 1;
       } else {
-        const TDistAz r = VincentyInverse(centres[i].geo, centres[e].geo);
-        ++stats.AccurateDistanceCalls;
-        if (!SetAzimuthCoefficients(k, centres[i], centres[e], r)) {
-          ++stats.KLonLatFaults;
-          SetLocalCoefficients(k, (lat[i] + lat[e]) / 2);
-        }
-        d[e] = float(r.Distance);
+        d[e] = float(KDistanceAccurateOrLocal(
+            stats, centres[i], centres[e], VincentyInverse(centres[i].geo, centres[e].geo), k));
         --e;
       }
     }
-    // The closing bound: the least distance between an area up to i and one from e on, the
-    // smaller of the row above's and the least from area i to the columns from e on. In single
-    // precision, which is what the cells keep: rounding to it commutes with taking the least.
-    TCell* row = level.cells.get() + level.rowStart[std::size_t(i)] - std::size_t(i);
+  }
+};
+
+// Levels of fewer areas are filled on the calling thread alone.
+constexpr int kThreadedTable = 1500;
+
+}  // namespace
+
+void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
+  const int n = level.areas.Count();
+  const std::size_t un = std::size_t(n);
+  level.rowStart.resize(un + 1);
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < un; ++i) {
+    level.rowStart[i] = offset;
+    offset += un - i;
+  }
+  level.rowStart[un] = offset;
+  // Every cell is written below: no need to clear the memory first.
+  level.cells = AllocateCells(offset);
+  TCell* cells = level.cells.get();
+  auto rowOf = [&](int i) { return cells + level.rowStart[std::size_t(i)] - std::size_t(i); };
+
+  progress.Start(QStringLiteral("Preparing..."), n);
+  const TTableRows rows{n, level.centres.data(), level.centreLat.data(), level.centreLon.data()};
+
+  // A large level's rows from `split` on are computed on a second thread meanwhile. A row's
+  // coefficients come from the row before; row split - 1 holds a refresh (split is at most the
+  // last multiple of 100), which sets them whatever it started with: replayed, it gives the
+  // second thread exactly the coefficients the rows in order would.
+  const int split = n >= kThreadedTable ? std::min(n / 4, (n - 1) / 100 * 100) : n;
+  std::vector<float> distances(un), scratch(split < n ? un : 0);
+  TMeasureTrackStats helperStats;
+  std::atomic<int> helperDone{split};  // the rows below it are computed
+  std::thread helper;
+  if (split < n) {
+    try {
+      helper = std::thread([&] {
+        TKCoef k;
+        rows.Row(split - 1, scratch.data(), k, helperStats);
+        for (int i = split; i < n; ++i) {
+          rows.Row(i, scratch.data(), k, helperStats);
+          // The distances wait in the d fields of the row until the closing bounds come.
+          TCell* row = rowOf(i);
+          for (int e = i + 1; e < n; ++e)
+            row[e].d = scratch[std::size_t(e)];
+          helperDone.store(i + 1, std::memory_order_release);
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: the rows come in order below.
+    }
+  }
+  const bool threaded = helper.joinable();
+
+  // The closing bound: the least distance between an area up to i and one from e on, the
+  // smaller of the row above's and the least from area i to the columns from e on. In single
+  // precision, which is what the cells keep: rounding to it commutes with taking the least.
+  float* d = distances.data();
+  TKCoef k;
+  for (int i = 0; i < n; ++i) {
+    if (i % 200 == 0) progress.Position(i);
+    if (threaded && i >= split) {
+      while (helperDone.load(std::memory_order_acquire) <= i)
+        std::this_thread::yield();
+      const TCell* computed = rowOf(i);
+      for (int e = i + 1; e < n; ++e)
+        d[e] = computed[e].d;
+    } else {
+      rows.Row(i, d, k, stats);
+    }
+    TCell* row = rowOf(i);
     row[i] = TCell{0, 0};
     float tail = 1e8f;
     if (i == 0) {
@@ -246,13 +340,18 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
         row[e] = TCell{d[e], tail};
       }
     } else {
-      const TCell* previous =
-          level.cells.get() + level.rowStart[std::size_t(i - 1)] - std::size_t(i - 1);
+      const TCell* previous = rowOf(i - 1);
       for (int e = n - 1; e > i; --e) {
         tail = std::min(tail, d[e]);
         row[e] = TCell{d[e], std::min(tail, previous[e].ml)};
       }
     }
+  }
+  if (threaded) {
+    helper.join();
+    stats.AccurateDistanceCalls += helperStats.AccurateDistanceCalls;
+    stats.InacurateDistanceCalls += helperStats.InacurateDistanceCalls;
+    stats.KLonLatFaults += helperStats.KLonLatFaults;
   }
   progress.Position(n);
 }

@@ -79,6 +79,12 @@ double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const 
 // VincentyInverse gives them): counts and refreshes exactly as KDistanceAccurate.
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          const TDistAz& exact, TKCoef& k);
+// As KDistanceAccurate, but a line that cannot refresh the coefficients from its azimuth takes
+// them from the local radii at the middle latitude of a and b (SetLocalCoefficients): the
+// distances after it are planar instead of ellipsoidal one by one. The tables and the
+// triangle's points measure so.
+double KDistanceAccurateOrLocal(TMeasureTrackStats& stats, const TMeasurePos& a,
+                                const TMeasurePos& b, const TDistAz& exact, TKCoef& k);
 inline double KDistance(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                         TKCoef& k) {
   if (k.kx > 1e-4 && k.ky > 1e-4) {
@@ -158,13 +164,24 @@ class TTrackAreasAndDist {
     float d;   // distance between the centres [m]
     float ml;  // closing-distance bound [m]
   };
+  // Frees a table of cells from AllocateCells.
+  struct TCellsRelease {
+    std::size_t bytes;  // 0: from new[]
+    void operator()(TCell* cells) const;
+  };
+  using TCells = std::unique_ptr<TCell[], TCellsRelease>;
+  // Room for count cells, not cleared. Large tables come in huge pages where the system has
+  // them: a table of a hundred megabytes would otherwise cost tens of thousands of page faults.
+  // Throws std::bad_alloc when there is no room.
+  static TCells AllocateCells(std::size_t count);
+
   struct TLevel {
     TTrackAreaList areas;
     std::vector<int> first, count;
     std::vector<TMeasurePos> centres;
     std::vector<double> centreLat, centreLon;  // the same, side by side for the table loops
     // Upper triangle, row by row: row i holds columns i..n-1 from rowStart[i].
-    std::unique_ptr<TCell[]> cells;
+    TCells cells;
     std::vector<std::size_t> rowStart;
   };
   const TCell& Cell(int level, int i, int j) const {
