@@ -3,8 +3,20 @@
 #include "album/track/GpsTrack.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+bool Planar(const TKCoef& k) {
+  return k.kx > 1e-4 && k.ky > 1e-4;
+}
+
+// The planar distance KDistance gives with set coefficients, not counted.
+double PlanarDistance(const TMeasurePos& a, const TMeasurePos& b, const TKCoef& k) {
+  const double x = k.kx * (a.longitude - b.longitude);
+  const double y = k.ky * (a.latitude - b.latitude);
+  return std::sqrt(x * x + y * y);
+}
 
 // Whether [a, b] and [c, e] overlap as the box test sees it.
 bool Overlap(double a, double b, double c, double e) {
@@ -187,6 +199,7 @@ void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResu
   fExact12.assign(na * nb, TExact{});
   fExact23.assign(nb * nc, TExact{});
   fExact13.assign(na * nc, TExact{});
+  bool bounded = false;
   for (std::size_t ia = 0; ia < na; ++ia) {
     const int a = fFirst[ia];
     const TMeasurePos& pa = ad.PointPos(a);
@@ -196,6 +209,25 @@ void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResu
       const TMeasurePos& pb = ad.PointPos(b);
       const double d12 = Side(pa, pb, k12, fExact12[ia * nb + ib]);
       if (d12 < minSide) continue;
+      // Once the three pairs of coefficients are set, the sides to the third corners are planar
+      // and fixed: their longest from each first and second corner bound the pair's triangles,
+      // and a pair that cannot beat the best is passed over as its third corners would be (no
+      // more ellipsoidal distance comes that could raise the minimum).
+      if (!bounded && Planar(k12) && Planar(k23) && Planar(k13) &&
+          stats.AccurateDistanceCalls - accurate0 <= 3) {
+        fLongest23.assign(nb, 0);
+        fLongest13.assign(na, 0);
+        for (std::size_t jc = 0; jc < nc; ++jc) {
+          const TMeasurePos& pc = ad.PointPos(fThird[jc]);
+          for (std::size_t jb = 0; jb < nb; ++jb)
+            fLongest23[jb] = std::max(fLongest23[jb], PlanarDistance(ad.PointPos(fSecond[jb]), pc, k23));
+          for (std::size_t ja = 0; ja < na; ++ja)
+            fLongest13[ja] = std::max(fLongest13[ja], PlanarDistance(ad.PointPos(fFirst[ja]), pc, k13));
+        }
+        bounded = true;
+      }
+      if (bounded && d12 + fLongest23[ib] + fLongest13[ia] - gap <= res.maxGuaranteededDist)
+        continue;
       for (std::size_t ic = 0; ic < nc; ++ic) {
         const int c = fThird[ic];
         if (c < b) continue;

@@ -50,5 +50,6 @@ class TTrackMeasurerFaiTriangle : public TTrackMeasurer {
 
   std::vector<int> fFirst, fSecond, fThird;  // sampled points, kept to spare allocations
   std::vector<float> fBlockMax;              // the upper level's longest distances to blocks
+  std::vector<double> fLongest23, fLongest13;  // a record's longest sides to its third corners
   std::vector<TExact> fExact12, fExact23, fExact13;
 };

@@ -37,8 +37,14 @@ class PairDistances {
 struct Measure {
   bool admissible = false;
   double value = 0;
+  double violation = 0;  // [m] how far an inadmissible route is from the rule's limits
   OptimisedRoute route;
 };
+
+// Admissible routes by value, above every inadmissible one, those by how near they come.
+double Score(const Measure& m) {
+  return m.admissible ? m.value : -1e12 - m.violation;
+}
 
 // The route through the points index[0..count) with its legs, closing and value under rule.
 Measure Evaluate(PairDistances& D, const int* index, int count, RefineRule rule, double gap) {
@@ -68,9 +74,12 @@ Measure Evaluate(PairDistances& D, const int* index, int count, RefineRule rule,
       const bool olc = rule == RefineRule::OlcTriangle || rule == RefineRule::OlcFaiTriangle;
       const bool fai = rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle;
       m.admissible = olc ? 5 * r.closing < perimeter : r.closing < gap;
+      m.violation = std::max(0.0, olc ? 5 * r.closing - perimeter : r.closing - gap);
       if (fai)
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
           m.admissible = m.admissible && r.legs[i] >= 0.28 * perimeter;
+          m.violation += std::max(0.0, 0.28 * perimeter - r.legs[i]);
+        }
       m.value = r.distance = perimeter - r.closing;
       break;
     }
@@ -79,6 +88,8 @@ Measure Evaluate(PairDistances& D, const int* index, int count, RefineRule rule,
       r.legs[0] = D(index[0], index[1]);
       r.legs[1] = D(index[1], index[2]);
       r.closing = D(index[0], index[2]);
+      m.violation = std::max(
+          0.0, r.closing - (rule == RefineRule::OlcOutAndReturn ? kOlcOutAndReturnClosing : gap));
       if (rule == RefineRule::OlcOutAndReturn) {
         m.admissible = r.closing < kOlcOutAndReturnClosing;
         m.value = r.distance = r.legs[0] + r.legs[1];
@@ -121,10 +132,11 @@ bool BestCombination(PairDistances& distances, const int (&candidates)[5][5],
   return found;
 }
 
-// From best (admissible), moves one point at a time to the fix within window of where it is
-// (keeping the track order) that raises the value most; when no single move gains, the corners
-// of a triangle two at a time within a quarter of the window (the share rule of the FAI triangle
-// often holds one corner back until another moves too). Ends when no move gains.
+// From best, moves one point at a time to the fix within window of where it is (keeping the
+// track order) that raises its Score most; when no single move gains, the corners of a triangle
+// two at a time within a quarter of the window (the share rule of the FAI triangle often holds
+// one corner back until another moves too). Ends when no move gains. An inadmissible start
+// climbs toward the rule's limits first.
 void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule, double gap,
            Measure& best) {
   const int count = best.route.count;
@@ -139,7 +151,7 @@ void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule,
   };
   auto tryHere = [&] {
     const Measure m = Evaluate(distances, index, count, rule, gap);
-    if (!m.admissible || !(m.value > best.value)) return false;
+    if (!(Score(m) > Score(best))) return false;
     best = m;
     return true;
   };
@@ -172,9 +184,11 @@ void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule,
 
 }  // namespace
 
-OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
-                           const ReducedRoute& route, RefineRule rule, double gap) {
-  if (route.count == 0) return OptimisedRoute{};
+namespace {
+
+// RefineRoute, telling whether the route keeps the rule.
+Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tables,
+               const ReducedRoute& route, RefineRule rule, double gap) {
   const int last = static_cast<int>(points.size()) - 1;
   int candidates[5][5] = {};
   int valid[5] = {};
@@ -186,19 +200,47 @@ OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const Fligh
       if (index >= 0 && index <= last) valid[g] |= 1 << o;
     }
   }
+  // The reduced points lie some points / n fixes apart: the best fixes may lie anywhere
+  // between them.
+  const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
+  const int window = std::max(2, 2 * spacing);
   PairDistances distances(points);
   Measure best;
   if (BestCombination(distances, candidates, valid, route.count, rule, gap, best)) {
-    // The reduced points lie some points / n fixes apart: the best fixes may lie anywhere
-    // between them.
-    const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
-    Climb(distances, last, std::max(2, 2 * spacing), rule, gap, best);
-    return best.route;
+    Climb(distances, last, window, rule, gap, best);
+    return best;
   }
   int mapped[5] = {};
   for (int g = 0; g < route.count; ++g)
     mapped[g] = candidates[g][2];
-  return Evaluate(distances, mapped, route.count, rule, gap).route;
+  const Measure start = Evaluate(distances, mapped, route.count, rule, gap);
+  best = start;
+  Climb(distances, last, window, rule, gap, best);
+  return best.admissible ? best : start;
+}
+
+}  // namespace
+
+OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
+                           const ReducedRoute& route, RefineRule rule, double gap) {
+  if (route.count == 0) return OptimisedRoute{};
+  return Refine(points, tables, route, rule, gap).route;
+}
+
+OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
+                               const FlightTables& tables, std::span<const ReducedRoute> starts,
+                               RefineRule rule, double gap) {
+  Measure best;
+  bool found = false;
+  for (const ReducedRoute& start : starts) {
+    if (start.count == 0) continue;
+    const Measure m = Refine(points, tables, start, rule, gap);
+    if (!found || (m.admissible && (!best.admissible || m.value > best.value))) {
+      best = m;
+      found = true;
+    }
+  }
+  return found ? best.route : OptimisedRoute{};
 }
 
 bool PlausibleFixes(std::span<const TrackPointRecord> points, TrackPoints& kept,
@@ -273,7 +315,8 @@ int OptimiseFixes(std::span<const TrackPointRecord> points, const OptimiseSettin
     ReducedRoute freeTriangle, faiTriangle;
     if (SearchTriangles(tables, options, control, freeTriangle, faiTriangle) < 0) return halted();
     result.freeTriangle = RefineRoute(points, tables, freeTriangle, RefineRule::GapTriangle, gap);
-    result.faiTriangle = RefineRoute(points, tables, faiTriangle, RefineRule::GapFaiTriangle, gap);
+    const ReducedRoute faiStarts[] = {faiTriangle, freeTriangle};
+    result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::GapFaiTriangle, gap);
   }
 
   const std::uint64_t ms = TickCount() - started;

@@ -85,7 +85,10 @@ int SearchFixes(std::span<const TrackPointRecord> points, OlcProgress& progress,
   result.freeDistance = RefineRoute(points, tables, freeDistance, RefineRule::Distance);
   result.outAndReturn = RefineRoute(points, tables, outAndReturn, RefineRule::OlcOutAndReturn);
   result.freeTriangle = RefineRoute(points, tables, freeTriangle, RefineRule::OlcTriangle);
-  result.faiTriangle = RefineRoute(points, tables, faiTriangle, RefineRule::OlcFaiTriangle);
+  // The best FAI triangle may lie near the best free one where the table's whole metres judged
+  // the leg shares too strictly: both are refined.
+  const ReducedRoute faiStarts[] = {faiTriangle, freeTriangle};
+  result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::OlcFaiTriangle);
   result.freeDistanceScore = Points(result.freeDistance, kFreeDistancePointsPerKm);
   result.freeTriangleScore = Points(result.freeTriangle, kFreeTrianglePointsPerKm);
   result.faiTriangleScore = Points(result.faiTriangle, kFaiTrianglePointsPerKm);
