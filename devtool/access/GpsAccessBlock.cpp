@@ -47,6 +47,10 @@ void ShowAccessProduct(GpsAccessBlock& block, std::string_view text) {
   block.context.SetProduct(text);
 }
 
-void ReportAccessError(GpsAccessBlock&, std::string_view text, std::string_view caption) {
+void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption) {
+  if (block.context.Aborted()) {
+    ShowAccessStatus(block, "Transfer aborted");
+    return;
+  }
   ShowErrorBox(caption, text);
 }

@@ -1,8 +1,10 @@
 #include "devtool/access/UsbDevice.h"
 
 #include "devtool/access/LibusbDevice.h"
+#include "devtool/driver/DriverUi.h"
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -18,4 +20,9 @@ UsbDeviceOpener& UsbOpener() {
 
 UsbDeviceOpener* SetUsbOpener(UsbDeviceOpener* opener) {
   return gInstalled.exchange(opener);
+}
+
+std::string UsbDeviceOpener::ErrorText(int error) const {
+  if (error == EACCES || error == EPERM) return kUsbPermissionText;
+  return error > 0 ? SystemErrorText(error) : std::string();
 }

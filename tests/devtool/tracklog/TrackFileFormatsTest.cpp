@@ -12,35 +12,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <csignal>
-
-namespace {
-
-// Limits the size of files this process may write while it lives (writes beyond fail).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &fSaved);
-    fHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = fSaved;
-    limit.rlim_cur = bytes;
-    fSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &fSaved);
-    std::signal(SIGXFSZ, fHandler);
-  }
-  bool Set() const { return fSet; }
-
- private:
-  rlimit fSaved{};
-  void (*fHandler)(int) = nullptr;
-  bool fSet = false;
-};
-
-}  // namespace
-
 TEST(TrackFileFormats, FiltersNameTheirExtension) {
   for (const FileFormat& format : TrackFileFormats()) {
     EXPECT_NE(std::string(format.filter).find(std::string("(*.") + format.extension + ")"),

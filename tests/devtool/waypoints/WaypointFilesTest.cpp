@@ -579,6 +579,25 @@ TEST(WaypointFiles, EveryReaderTakesOneHundredThousandWaypoints) {
   }
 }
 
+// A description of two million "&" (outside text: a file made by anyone) reads in one pass;
+// searching to the text's end for the ";" of each would take hours. "&" that starts no entity
+// stays as it is, entities next to them are decoded.
+TEST(WaypointFiles, TextFullOfAmpersandsReadsInOnePass) {
+  const std::string desc = std::string(2000000, '&') + "&#65;&amp";
+  for (const WaypointFileKind kind : {WaypointFileKind::Gpx, WaypointFileKind::Kml}) {
+    const std::string text =
+        kind == WaypointFileKind::Gpx
+            ? "<?xml version=\"1.0\"?><gpx><wpt lat=\"46\" lon=\"7\"><name>A1</name><desc>" +
+                  desc + "</desc></wpt></gpx>"
+            : "<?xml version=\"1.0\"?><kml><Document><Placemark><name>A1</name><description>" +
+                  desc + "</description><Point><coordinates>7,46</coordinates></Point>"
+                         "</Placemark></Document></kml>";
+    const Waypoints read = ReadAll(text, kind, nullptr, "ampersands");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].identifier, "A1");
+  }
+}
+
 TEST(WaypointFiles, RealFilesOfOtherProgramsRead) {
   const struct {
     const char* name;
