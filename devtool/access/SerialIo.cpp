@@ -30,7 +30,7 @@ std::string OpenFailureText(int error) {
   std::string text = "Could not open serial port (sure it's the right one ?)";
   if (error == 0) return text;
   text += "\n" + SystemErrorText(error);
-  if (error == EACCES || error == EPERM) text += ": join the dialout group";
+  if (error == EACCES) text += ": join the dialout group";
   return text;
 }
 

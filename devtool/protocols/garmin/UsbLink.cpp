@@ -15,10 +15,11 @@ constexpr int kInterruptPieceMs = 500;
 constexpr int kBulkPieceMs = 3000;
 constexpr int kWriteMs = 500;
 constexpr int kReadAttempts = 50;
-// The most one packet may take on the pipe [bytes]: far more than any unit sends in one packet
-// (only kUsbMaxPacket of it is kept), so a unit that keeps streaming full pieces ends the read
-// with a failure instead of holding the worker for ever.
-constexpr std::size_t kMaxTransferBytes = 65536;
+// The most one packet may take on the pipe [bytes]: far more than the packets of the transfers
+// here (only kUsbMaxPacket of one is kept), so a unit that keeps streaming full pieces ends the
+// read with a failure instead of holding the worker for ever (and the failure still fits into
+// the debug trace after the pieces).
+constexpr std::size_t kMaxTransferBytes = 16384;
 constexpr std::uint32_t kAttemptPauseMs = 20;
 constexpr std::uint64_t kSessionStartMs = 10000;
 constexpr const char* kConnectCaption = "Read GPS product data";

@@ -112,7 +112,6 @@ TEST_F(SerialIo, AFailedOpenSaysWhyAndHowToGetAccess) {
   SetCommandLineTimeout(1);
   const std::pair<int, std::string> cases[] = {
       {EACCES, "Permission denied: join the dialout group"},
-      {EPERM, "Operation not permitted: join the dialout group"},
       {EBUSY, "Device or resource busy"},
       {ENOENT, "No such file or directory"},
   };

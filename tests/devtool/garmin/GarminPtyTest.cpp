@@ -4,6 +4,7 @@
 
 #include "tests/devtool/garmin/GarminTestSupport.h"
 
+#include "devtool/access/DebugTrace.h"
 #include "devtool/tracklog/GpsTime.h"
 #include "devtool/tracklog/Semicircles.h"
 #include "tests/sim/PseudoTerminal.h"
@@ -92,7 +93,9 @@ TEST_F(GarminPty, AnAbortOnASilentUnitEndsTheDownloadAtOnce) {
   EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
   ASSERT_FALSE(r.status.empty());
   EXPECT_EQ(r.status.back(), "Transfer aborted");
-  EXPECT_EQ(unit.Commands().back(), kCmdAbortTransfer);
+  // The unit was told to end its transfer (the silent unit does not listen any more).
+  const std::vector<std::uint8_t> abortCommand = EncodeSerialFrame(static_cast<std::uint8_t>(kPidCommand), U16Data(kCmdAbortTransfer));
+  EXPECT_NE(DebugTraceContents().find(HexTraceText(abortCommand)), std::string::npos);
   EXPECT_LT(ms, 2000);  // generous: the read time-out is 50 ms, the unit's wait 5000 ms
 }
 

@@ -112,8 +112,10 @@ TEST_F(GarminTest, TheProductRequestRoundsAreHalfTheTriesAndAtLeastOne) {
       if (text.starts_with("Requesting product info")) rounds.push_back(text);
     EXPECT_EQ(rounds, c.rounds) << c.timeout << c.answers;
     EXPECT_EQ(r.run.result, c.answers ? 3 : -1) << c.timeout;
-    if (!c.answers)
-      EXPECT_EQ(r.boxes, std::vector<std::string>{"Get GPS product data: No valid response from GPS"});
+    const std::vector<std::string> boxes =
+        c.answers ? std::vector<std::string>{}
+                  : std::vector<std::string>{"Get GPS product data: No valid response from GPS"};
+    EXPECT_EQ(r.boxes, boxes) << c.timeout;
   }
 }
 

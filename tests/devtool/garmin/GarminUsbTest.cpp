@@ -137,7 +137,7 @@ class StreamingUnit final : public UsbDevice {
 
 }  // namespace
 
-// On either pipe, full pieces for ever would hold the worker: the read fails after 64 KiB.
+// On either pipe, full pieces for ever would hold the worker: the read fails after 16 KiB.
 TEST_F(GarminTest, OverUsbAUnitThatStreamsFullPiecesEndsInAReadError) {
   struct Case {
     bool bulk;
@@ -151,7 +151,7 @@ TEST_F(GarminTest, OverUsbAUnitThatStreamsFullPiecesEndsInAReadError) {
     UsbLink link(block, device);
     Packet packet;
     EXPECT_EQ(link.ReadPacket(packet), c.error);
-    EXPECT_LE(device.Streamed(), 64u * 1024 + 4096) << c.bulk;
+    EXPECT_LE(device.Streamed(), 16u * 1024 + 4096) << c.bulk;
     EXPECT_NE(DebugTraceContents().find(c.trace), std::string::npos) << c.bulk;
   }
 }
