@@ -85,7 +85,7 @@ TEST_F(GarminPty, AnAbortOnASilentUnitEndsTheDownloadAtOnce) {
   GarminUnit unit(DemoGarminSetup(1000, 0));
   GarminUnitFaults silent;
   silent.silentAfter = 20;  // the connection's packets, the records packet and a few points
-  AbortAfterCommand abort(unit, kCmdTransferTrackLog, 300);
+  AbortAfterCommand abort(unit, kCmdTransferTrackLog, 325);  // mid-slice
   const GarminRun r = RunOnPty(pty, unit, fn::kReadTrackLog, {}, silent);
   const double ms = abort.MillisecondsSince();
   std::printf("serial (pseudo-terminal): %.1f ms from the abort to the end of the transfer\n", ms);

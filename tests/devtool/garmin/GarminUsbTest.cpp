@@ -86,7 +86,7 @@ TEST_F(GarminTest, OverUsbAnAbortOnASilentUnitEndsTheDownloadAtOnce) {
   GarminUnit unit(DemoGarminSetup(1000, 0));
   GarminUnitFaults silent;
   silent.silentAfter = 10;
-  AbortAfterCommand abort(unit, kCmdTransferTrackLog, 300);
+  AbortAfterCommand abort(unit, kCmdTransferTrackLog, 325);  // mid-slice
   const GarminRun r = RunUsb(unit, fn::kReadTrackLog, {}, silent, -1, 3000);
   const double ms = abort.MillisecondsSince();
   std::printf("USB (in-memory unit): %.1f ms from the abort to the end of the transfer\n", ms);
