@@ -3,8 +3,8 @@
 
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/LogBookXml.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "platform/AppFolders.h"
 
 #include <QCoreApplication>

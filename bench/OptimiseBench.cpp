@@ -13,7 +13,7 @@
 #include "devtool/analysis/FlightTables.h"
 #include "devtool/analysis/OlcStatistics.h"
 #include "devtool/tracklog/IgcFile.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/ParseException.h"
-#include "album/shell/Localization.h"
+#include "album/locale/Localization.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "album/devicelink/Process.h"
 #include "album/track/GpxFile.h"
-#include "album/shell/Localization.h"
+#include "album/locale/Localization.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 

@@ -3,7 +3,7 @@
 #include "album/common/XmlText.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/ParseException.h"
-#include "album/shell/Localization.h"
+#include "album/locale/Localization.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 
 #include "album/logbook/TableDef.h"
 #include "album/logbook/TrackFiles.h"
-#include "album/shell/Options.h"
+#include "album/locale/Options.h"
 #include "album/track/GpsTrack.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "devtool/access/GpsAccessBlock.h"
 
 #include "devtool/access/Pause.h"
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 
 #include <chrono>
 

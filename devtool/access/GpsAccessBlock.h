@@ -5,8 +5,8 @@
 
 #include "devtool/access/DeclaredTask.h"
 #include "devtool/access/SerialPort.h"
-#include "devtool/driver/TransferContext.h"
-#include "devtool/tracklog/GpsTime.h"
+#include "devtool/core/TransferContext.h"
+#include "devtool/core/GpsTime.h"
 #include "devtool/tracklog/TrackLog.h"
 
 #include <any>

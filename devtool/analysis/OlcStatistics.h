@@ -6,7 +6,7 @@
 
 #include "devtool/analysis/FlightOptimiser.h"
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <atomic>
 #include <cstdint>

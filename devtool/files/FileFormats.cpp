@@ -1,6 +1,6 @@
 #include "devtool/files/FileFormats.h"
 
-#include "devtool/waypoints/WaypointFile.h"
+#include "devtool/files/WaypointFile.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // (MapSource holds both). The command line and the main window pick a format here by the
 // ending of a file name and call its functions.
 
-#include "devtool/tracklog/TrackFileFormats.h"
+#include "devtool/files/TrackFileFormats.h"
 
 #include <span>
 #include <string_view>

@@ -4,7 +4,7 @@
 // and the new count is returned; the caller shortens the array.
 
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <span>
 

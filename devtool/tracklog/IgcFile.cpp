@@ -2,7 +2,7 @@
 
 #include "devtool/tracklog/Crc32.h"
 #include "devtool/tracklog/ProgramVersion.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -3,7 +3,7 @@
 // or a point that starts a new segment, begins a new part, and the user picks the parts to keep.
 
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "devtool/protocols/garmin/TrackUpload.h"
 #include "devtool/protocols/garmin/WaypointDownload.h"
 #include "devtool/protocols/garmin/WaypointUpload.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 namespace garmin {
 

@@ -1,9 +1,9 @@
 #include "devtool/protocols/garmin/TrackLogDownload.h"
 
 #include "devtool/access/RemainingTime.h"
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/Notify.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/Notify.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/TrackPointCodec.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // notification.
 
 #include "devtool/protocols/garmin/GarminConnect.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 namespace garmin {
 

@@ -1,8 +1,8 @@
 #include "devtool/protocols/garmin/WaypointDownload.h"
 
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/Notify.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/Notify.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/WaypointCodec.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "album/logbook/ProjectTrack.h"
 #include "album/logbook/TrackFiles.h"
 #include "album/measure/RouteCheck.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/track/GpsTrackList.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
 #include "devtool/access/MemoryLine.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/Settings.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
 #include "platform/SerialPorts.h"
 #include "tests/sim/TransferRun.h"
 

@@ -2,10 +2,10 @@
 #include "tests/devtool/IgcFixture.h"
 #include "devtool/analysis/OlcStatistics.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/IgcSteps.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "devtool/analysis/Ellipsoid.h"
 #include "devtool/tracklog/DownloadFilters.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // must find the same fixes (time, position, both altitudes) as our own reader.
 
 #include "devtool/tracklog/IgcFile.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
