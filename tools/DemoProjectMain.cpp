@@ -6,11 +6,11 @@
 // record of the logbook names it with date, launch site (LABEL), distance and duration. Used
 // to make the demo project shipped in data/demo; an existing logbook is replaced.
 
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/ParseException.h"
 #include "album/measure/DetectRoute.h"
-#include "album/locale/Localization.h"
-#include "album/locale/Options.h"
 #include "album/project/ProjectPaths.h"
 #include "album/track/GpsTrack.h"
 #include "platform/AppFolders.h"

@@ -13,7 +13,7 @@ namespace {
 const QString kMain = QStringLiteral("Main");
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCrLfMark = QStringLiteral("&CRLF");
-const char* const kDesignCaption = "designCaption";
+const char* const kDefaultCaption = "defaultCaption";
 
 // One key=value line of the file, still as bytes.
 struct RawEntry {
@@ -28,10 +28,10 @@ bool IsUtf8CodePage(QStringView codePage) {
 
 // The caption an action had before it was first translated, so that a later change of
 // language falls back to the English text and not to the previous language's.
-QString DesignCaption(QAction* action) {
-  QVariant stored = action->property(kDesignCaption);
+QString DefaultCaption(QAction* action) {
+  QVariant stored = action->property(kDefaultCaption);
   if (stored.isValid()) return stored.toString();
-  action->setProperty(kDesignCaption, action->text());
+  action->setProperty(kDefaultCaption, action->text());
   return action->text();
 }
 
@@ -76,7 +76,7 @@ void TLocalizationItems::TranslateActions(const QString& moduleName,
   for (QAction* action : actions) {
     const QString item = ActionItemName(action);
     if (item.isEmpty()) continue;
-    const QString text = TranslateItemA(moduleName, item, DesignCaption(action));
+    const QString text = TranslateItemA(moduleName, item, DefaultCaption(action));
     if (!text.isEmpty()) action->setText(text);
   }
 }
@@ -85,7 +85,7 @@ void TLocalizationItems::TranslateActionsW(const QString& moduleName,
                                            const QList<QAction*>& actions) {
   for (QAction* action : actions) {
     const QString item = ActionItemName(action);
-    if (!item.isEmpty()) action->setText(TranslateItem(moduleName, item, DesignCaption(action)));
+    if (!item.isEmpty()) action->setText(TranslateItem(moduleName, item, DefaultCaption(action)));
   }
 }
 

@@ -1,8 +1,8 @@
 #include "album/project/Project.h"
 
-#include "album/logbook/ParseException.h"
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
+#include "album/logbook/ParseException.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
 #include "platform/AppFolders.h"

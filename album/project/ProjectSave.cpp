@@ -1,7 +1,7 @@
 #include "album/project/ProjectSave.h"
 
-#include "album/logbook/LogBookDef.h"
 #include "album/locale/Localization.h"
+#include "album/logbook/LogBookDef.h"
 #include "platform/MessageBox.h"
 
 #include <QDir>

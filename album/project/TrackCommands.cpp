@@ -3,11 +3,12 @@
 #include "album/common/NumberText.h"
 #include "album/common/Progress.h"
 #include "album/devicelink/GpsBabel.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/ProjectTrack.h"
 #include "album/measure/DetectRoute.h"
-#include "album/locale/Localization.h"
-#include "album/locale/Options.h"
+#include "album/project/ImportFormats.h"
 #include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
 #include "album/track/GpxFile.h"
@@ -181,7 +182,8 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
     const QString g = TrackFile(c.trackFolder, n);
     QStringList produced;  // track names written by this file
 
-    if (ext == QLatin1String("gpx")) {
+    const TImportFormat* own = FindImportFormat(ext, false);
+    if (own && own->reader == irOwnGpx) {
       QFile in(source);
       pugi::xml_document doc;
       QString error;
@@ -205,19 +207,13 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
         if (result.ended) return result;
         continue;
       }
-      QString input = source, from;
-      if (ext == QLatin1String("trk")) {
-        from = QStringLiteral("compegps");
-      } else if (ext == QLatin1String("mps")) {
-        from = QStringLiteral("mapsource");
-      } else if (ext == QLatin1String("plt")) {
-        from = QStringLiteral("ozi");
-      } else if (ext == QLatin1String("xml")) {
-        from = QStringLiteral("xml");
-      } else if (ext == QLatin1String("igc") || ext == QLatin1String("pdb")) {
-        if (ext == QLatin1String("pdb")) {
+      const TImportFormat* format = FindImportFormat(ext, c.nmeaFilter);
+      if (!format) return fail(M("UnknownTrackFileFormat", "Unknown track file format"));
+      QString input = source, from = QLatin1String(format->gpsbabelFormat);
+      if (format->reader == irIgc || format->reader == irIgcViaGpsBabel) {
+        if (format->reader == irIgcViaGpsBabel) {
           const QString igc = platform::PrivateTempFolder() + QStringLiteral("/tmptrack_cetus.igc");
-          if (!ConvertWithGPSBabel(source, igc, QStringLiteral("cetus"), QStringLiteral("igc")))
+          if (!ConvertWithGPSBabel(source, igc, from, QStringLiteral("igc")))
             return fail(M("UnableToImportTrack", "Unable to import track \"%s\".")
                             .replace(QLatin1String("%s"), source));
           input = igc;
@@ -228,10 +224,6 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
                           .replace(QLatin1String("%s"), cleaned));
         input = cleaned;
         from = QStringLiteral("igc");
-      } else if (c.nmeaFilter) {
-        from = QStringLiteral("nmea");
-      } else {
-        return fail(M("UnknownTrackFileFormat", "Unknown track file format"));
       }
       ConvertWithGPSBabel(input, g, from, QStringLiteral("gpx"));
       produced.append(n);

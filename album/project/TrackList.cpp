@@ -1,9 +1,9 @@
 #include "album/project/TrackList.h"
 
 #include "album/common/DateTime.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/ProjectTrack.h"
-#include "album/locale/Options.h"
 #include "album/track/GpsTrack.h"
 
 #include <map>

@@ -2,19 +2,20 @@
 // list with its properties, importing, renaming, exporting, deleting and measuring tracks.
 
 #include "album/devicelink/GpsBabel.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/ProjectTrack.h"
 #include "album/measure/RouteCheck.h"
-#include "album/ui/AlbumIcons.h"
-#include "album/locale/Localization.h"
-#include "album/ui/MainWindow.h"
-#include "album/locale/Options.h"
+#include "album/project/ImportFormats.h"
 #include "album/project/Preferences.h"
-#include "album/ui/ProgressWindow.h"
-#include "album/ui/ProjectPages.h"
 #include "album/project/ProjectPaths.h"
-#include "album/ui/RecordEditDialog.h"
 #include "album/project/TrackCommands.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/AlbumIcons.h"
+#include "album/ui/MainWindow.h"
+#include "album/ui/ProgressWindow.h"
+#include "album/ui/ProjectPages.h"
+#include "album/ui/RecordEditDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -38,11 +39,6 @@ class TWaitCursor {
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-constexpr const char* kImportFilter =
-    "Tracks (*.gpx *.igc *.trk *.xml *.plt);;GPS Exchange Format (*.gpx);;FAI/IGC Flight "
-    "Recorder Data Format (*.igc);;CompeGPS (*.trk);;Garmin Logbook XML (*.xml);;OziExplorer "
-    "(*.plt);;Cetus For Palm (*.pdb);;MapSource (*.mps);;NMEA Logs (*);;All Files (*)";
 
 }  // namespace
 
@@ -401,9 +397,9 @@ void TMainForm::ImportTrackCommand() {
   QString filter;
   const QStringList files =
       QFileDialog::getOpenFileNames(this, M("ImportTrackCaption", "Import Track"), QString(),
-                                    M("ImportTrackFilter", kImportFilter), &filter);
+                                    Tr(QStringLiteral("Main"), QStringLiteral("ImportTrackFilter"), ImportFilter()), &filter);
   if (files.isEmpty()) return;
-  ImportTrackFiles(files, filter.startsWith(QLatin1String("NMEA")));
+  ImportTrackFiles(files, IsNmeaFilter(filter));
 }
 
 void TMainForm::ImportTrackFiles(const QStringList& files, bool nmeaFilter) {

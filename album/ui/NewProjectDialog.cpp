@@ -1,9 +1,9 @@
 #include "album/ui/NewProjectDialog.h"
 
 #include "album/locale/Localization.h"
-#include "album/ui/MeasureUnitsFrame.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
+#include "album/ui/MeasureUnitsFrame.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

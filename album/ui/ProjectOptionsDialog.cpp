@@ -1,9 +1,9 @@
 #include "album/ui/ProjectOptionsDialog.h"
 
-#include "album/logbook/LogBookDef.h"
 #include "album/locale/Localization.h"
-#include "album/ui/MeasureUnitsFrame.h"
 #include "album/locale/Options.h"
+#include "album/logbook/LogBookDef.h"
+#include "album/ui/MeasureUnitsFrame.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "album/ui/ProjectPages.h"
 
-#include "album/logbook/TableDef.h"
-#include "album/ui/AlbumIcons.h"
 #include "album/locale/Localization.h"
+#include "album/logbook/TableDef.h"
 #include "album/project/RecordList.h"
+#include "album/ui/AlbumIcons.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "album/ui/RecordEditDialog.h"
 
-#include "album/logbook/TableDef.h"
 #include "album/locale/Localization.h"
+#include "album/logbook/TableDef.h"
 #include "album/project/RecordList.h"
 
 #include <QDialogButtonBox>

@@ -1,17 +1,17 @@
 #include "devtool/core/DriverUi.h"
 
 #include "devtool/core/BatchCommand.h"
+#include "platform/Installable.h"
 #include "platform/Windows1252.h"
 
 #include <algorithm>
-#include <atomic>
 #include <system_error>
 
 using platform::MsgButton;
 
 namespace {
 
-std::atomic<IDriverUi*> gInstalled{nullptr};
+platform::Installable<IDriverUi> gInstalled;
 
 std::string Cut(std::string_view text) {
   return std::string(text.substr(0, kBoxTextMax));
@@ -66,12 +66,11 @@ platform::MsgIcon BoxIcon(BoxKind kind) {
 
 IDriverUi& DriverUi() {
   static RecordingDriverUi fallback;
-  IDriverUi* ui = gInstalled.load();
-  return ui ? *ui : fallback;
+  return gInstalled.Get(fallback);
 }
 
 IDriverUi* SetDriverUi(IDriverUi* ui) {
-  return gInstalled.exchange(ui);
+  return gInstalled.Install(ui);
 }
 
 void ShowErrorBox(std::string_view caption, std::string_view text) {

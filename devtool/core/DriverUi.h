@@ -4,6 +4,7 @@
 // the error, notice and information boxes are suppressed (nobody would see them); questions
 // always show.
 
+#include "platform/Installable.h"
 #include "platform/MessageBox.h"
 
 #include <deque>
@@ -110,14 +111,10 @@ class RecordingDriverUi : public IDriverUi {
 // Installs a RecordingDriverUi for its lifetime.
 class ScopedDriverUi {
  public:
-  ScopedDriverUi() : fPrevious(SetDriverUi(&fUi)) {}
-  ~ScopedDriverUi() { SetDriverUi(fPrevious); }
-  ScopedDriverUi(const ScopedDriverUi&) = delete;
-  ScopedDriverUi& operator=(const ScopedDriverUi&) = delete;
   RecordingDriverUi* operator->() { return &fUi; }
   RecordingDriverUi& operator*() { return fUi; }
 
  private:
   RecordingDriverUi fUi;
-  IDriverUi* fPrevious;
+  platform::ScopedInstall<IDriverUi> fInstall{SetDriverUi, &fUi};
 };

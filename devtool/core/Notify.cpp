@@ -3,8 +3,8 @@
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/Clock.h"
 #include "devtool/core/HostLink.h"
-#include "devtool/core/StatusText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
 
 #include <algorithm>
 #include <cstdio>

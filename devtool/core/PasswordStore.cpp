@@ -1,6 +1,7 @@
 #include "devtool/core/PasswordStore.h"
 
 #include "platform/AppFolders.h"
+#include "platform/Installable.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -29,7 +30,7 @@ class KeyStream {
   std::uint16_t fState = 0xACE1;
 };
 
-IPasswordStore* gInstalled = nullptr;
+platform::Installable<IPasswordStore> gInstalled;
 
 // Runs a keychain job to its end.
 void RunJob(QKeychain::Job& job) {
@@ -95,7 +96,7 @@ int KeychainPasswordStore::Read(std::string& password) {
 }
 
 IPasswordStore& PasswordStore() {
-  if (gInstalled) return *gInstalled;
+  if (IPasswordStore* installed = gInstalled.Installed()) return *installed;
   static std::unique_ptr<IPasswordStore> chosen = []() -> std::unique_ptr<IPasswordStore> {
     auto keychain = std::make_unique<KeychainPasswordStore>();
     if (keychain->Available()) return keychain;
@@ -105,7 +106,7 @@ IPasswordStore& PasswordStore() {
   return *chosen;
 }
 
-void SetPasswordStore(IPasswordStore* store) { gInstalled = store; }
+IPasswordStore* SetPasswordStore(IPasswordStore* store) { return gInstalled.Install(store); }
 
 int StorePassword(const std::string& password) { return PasswordStore().Write(password); }
 

@@ -47,13 +47,13 @@ class KeychainPasswordStore : public IPasswordStore {
 // The store in use: the secret store when available, otherwise the user's password file
 // (<user data folder>/aviarchive.password). Tests install their own with SetPasswordStore.
 IPasswordStore& PasswordStore();
-// Installs store (not owned); null returns to the automatic choice.
-void SetPasswordStore(IPasswordStore* store);
+// Installs store (not owned) and gives the one it replaces; null returns to the automatic choice.
+IPasswordStore* SetPasswordStore(IPasswordStore* store);
 
 int StorePassword(const std::string& password);
 std::string StoredPassword();
 
-// The design's 40-byte scrambled password (XOR with a 16-bit shift register's key stream): the
+// The old 40-byte scrambled password (XOR with a 16-bit shift register's key stream): the
 // text, its terminating NUL and zero bytes after it. Unscrambling stops at the first NUL.
 std::vector<std::uint8_t> ScramblePassword(std::string_view password);
 std::string UnscramblePassword(const std::vector<std::uint8_t>& bytes);

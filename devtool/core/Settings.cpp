@@ -17,7 +17,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral("Navdrop");
-// The designed default of every folder; it stands for the user's documents folder.
+// The default of every folder; it stands for the user's documents folder.
 constexpr const char* kMyDocuments = "c:\\My Documents";
 
 using T = SettingType;
@@ -165,7 +165,7 @@ void LogWriteError(const platform::SettingsStore& store) {
                store.Location().toLocal8Bit().constData());
 }
 
-// A password the design kept scrambled in the settings moves to the password store.
+// A password kept scrambled in the settings by older versions moves to the password store.
 void MovePasswordOutOfSettings() {
   Entry& e = At(Setting::AviarchivePassword);
   if (e.value.bytes.empty() || e.value.bytes[0] == 0) return;

@@ -1,5 +1,6 @@
 #include "devtool/core/TransferContext.h"
 
+#include "devtool/core/DriverUi.h"
 #include "devtool/core/Notify.h"
 
 void HostNotifier::Notify(std::string_view text) {
@@ -52,3 +53,13 @@ void TransferRecorder::Add(Kind kind, std::string_view text) {
   std::lock_guard<std::mutex> lock(fMutex);
   fEntries.push_back({kind, std::string(text)});
 }
+
+void ITransferContext::ShowError(std::string_view caption, std::string_view text) {
+  ShowErrorBox(caption, text);
+}
+
+void ITransferContext::StartPositions() { StartPositionNotifications(); }
+
+void ITransferContext::NotifyPosition(const TrackPointRecord& point) { ::NotifyPosition(point); }
+
+void ITransferContext::NotifyWaypointCount(int count) { ::NotifyWaypointCount(count); }

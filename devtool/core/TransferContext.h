@@ -3,6 +3,8 @@
 // to learn that the user wants it stopped. The protocol never knows whether a window, the host
 // program or a test is listening.
 
+#include "devtool/core/TrackPoint.h"
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -19,6 +21,15 @@ class ITransferContext {
   virtual void SetProduct(std::string_view text) = 0;
   // A progress text for the host program ("Progress 400/1200").
   virtual void Notify(std::string_view text) = 0;
+  // An error box with its caption (the operation) and text; suppressed in a run without a
+  // window (ShowErrorBox).
+  virtual void ShowError(std::string_view caption, std::string_view text);
+  // Live positions and waypoint counts for the host (SENDLOG, "Waypoint count"), paced as
+  // NotifyPosition and NotifyWaypointCount of Notify.h pace them. StartPositions is called when
+  // a track log download starts.
+  virtual void StartPositions();
+  virtual void NotifyPosition(const TrackPointRecord& point);
+  virtual void NotifyWaypointCount(int count);
   // True once a stop was asked for; operations poll it between packets, lines or records.
   virtual bool Aborted() { return fAbort.load(); }
   // Asks the operation to stop; callable from any thread, it never waits.

@@ -2,9 +2,9 @@
 
 #include "devtool/core/Semicircles.h"
 #include "devtool/files/TrackFileText.h"
+#include "devtool/files/WaypointFileText.h"
 #include "devtool/waypoints/PositionText.h"
 #include "devtool/waypoints/Utm.h"
-#include "devtool/files/WaypointFileText.h"
 
 #include <cmath>
 #include <numbers>

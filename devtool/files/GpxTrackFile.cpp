@@ -1,10 +1,10 @@
 #include "devtool/files/GpxTrackFile.h"
 
 #include "devtool/core/DriverUi.h"
-#include "devtool/core/StatusText.h"
-#include "devtool/tracklog/ProgramVersion.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/files/XmlScan.h"
+#include "devtool/tracklog/ProgramVersion.h"
 
 #include <algorithm>
 #include <array>

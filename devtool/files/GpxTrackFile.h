@@ -3,9 +3,9 @@
 // reader takes every "trkseg" of gpx/trk as a track of its own and lets the user pick one.
 
 #include "devtool/core/GpsTime.h"
-#include "devtool/tracklog/SafeFileWrite.h"
-#include "devtool/files/TrackFileText.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
 #include <algorithm>
 #include <cstdint>

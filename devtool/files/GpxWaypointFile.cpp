@@ -1,12 +1,12 @@
 #include "devtool/files/GpxWaypointFile.h"
 
+#include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/files/GpxTrackFile.h"
-#include "devtool/tracklog/ProgramVersion.h"
-#include "devtool/core/Semicircles.h"
 #include "devtool/files/TrackFileText.h"
-#include "devtool/files/XmlScan.h"
 #include "devtool/files/WaypointFileText.h"
+#include "devtool/files/XmlScan.h"
+#include "devtool/tracklog/ProgramVersion.h"
 
 #include <algorithm>
 #include <cmath>

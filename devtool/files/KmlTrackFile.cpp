@@ -3,12 +3,12 @@
 #include "devtool/analysis/Ellipsoid.h"
 #include "devtool/analysis/SpeedAnalysis.h"
 #include "devtool/core/DriverUi.h"
-#include "devtool/core/StatusText.h"
-#include "devtool/tracklog/ProgramVersion.h"
 #include "devtool/core/SecurityKeys.h"
 #include "devtool/core/Semicircles.h"
-#include "devtool/tracklog/Sha1.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/files/XmlScan.h"
+#include "devtool/tracklog/ProgramVersion.h"
+#include "devtool/tracklog/Sha1.h"
 #include "platform/Windows1252.h"
 
 #include <QFile>

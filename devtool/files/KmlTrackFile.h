@@ -7,9 +7,9 @@
 
 #include "devtool/analysis/FlightOptimiser.h"
 #include "devtool/core/GpsTime.h"
-#include "devtool/tracklog/SafeFileWrite.h"
-#include "devtool/files/TrackFileText.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
 #include <optional>
 #include <span>

@@ -1,10 +1,10 @@
 #include "devtool/files/KmlWaypointFile.h"
 
-#include "devtool/core/StatusText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/files/TrackFileText.h"
-#include "devtool/files/XmlScan.h"
 #include "devtool/files/WaypointFileText.h"
+#include "devtool/files/XmlScan.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // "V" the end. Positions are semicircles, times seconds since 1970-01-01 UTC, numbers
 // little-endian.
 
-#include "devtool/tracklog/SafeFileWrite.h"
-#include "devtool/files/TrackFileText.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
 #include <span>

@@ -1,7 +1,7 @@
 #include "devtool/files/OziWaypointFile.h"
 
-#include "devtool/files/PltFile.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/files/PltFile.h"
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/WaypointFileText.h"
 

@@ -1,8 +1,8 @@
 #include "devtool/files/PltFile.h"
 
 #include "devtool/core/DriverUi.h"
-#include "devtool/core/StatusText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,9 +4,9 @@
 // file a download ends in when the album asks for it.
 
 #include "devtool/core/GpsTime.h"
-#include "devtool/tracklog/SafeFileWrite.h"
-#include "devtool/files/TrackFileText.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
 #include <span>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "devtool/core/Semicircles.h"
 #include "devtool/files/TrackFileText.h"
-#include "devtool/waypoints/PositionText.h"
 #include "devtool/files/WaypointFileText.h"
+#include "devtool/waypoints/PositionText.h"
 
 namespace {
 

@@ -1,31 +1,31 @@
 #include "devtool/files/TrackFileFormats.h"
 
+#include "devtool/core/DriverUi.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/files/GpxTrackFile.h"
 #include "devtool/files/KmlTrackFile.h"
 #include "devtool/files/PltFile.h"
+#include "devtool/tracklog/IgcFile.h"
 
 #include <array>
 
-namespace {
-
-int ReadPlt(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
+int ReadPltForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
   return ReadOziTrack(text, result);
 }
 
-int WritePlt(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
+int WritePltForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
   return WriteOziTrack(path, creation, in.points);
 }
 
-int WriteGpx(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
+int WriteGpxForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
   return WriteGpxTrack(path, creation, in.points);
 }
 
-int ReadKml(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result) {
+int ReadKmlForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result) {
   return ReadKmlTrack(text, false, chooser, result);
 }
 
-int WriteKml(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
+int WriteKmlForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
   KmlTrackFileInput kml;
   kml.points = in.points;
   kml.hash = in.description.origin == kOriginDownload;
@@ -37,19 +37,28 @@ int WriteKml(const std::string& path, FileCreation creation, const TrackFileWrit
   return WriteKmlTrackFile(path, creation, kml);
 }
 
-const std::array kFormats = {
-    FileFormat{"OziExplorer track", "plt", "OziExplorer track files (*.plt)", kContentTrackLog,
-               ReadPlt, WritePlt},
-    FileFormat{"GPX track", "gpx", "GPX track files (*.gpx)", kContentTrackLog, ReadGpxTrack,
-               WriteGpx},
-    FileFormat{"KML track", "kml", "GoogleEarth track files (*.kml)", kContentTrackLog, ReadKml,
-               WriteKml},
-};
+int ReadIgcForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
+  IgcParseResult igc;
+  if (ParseIgcText(text, igc) < 0) {
+    ShowErrorBox("Reading IGC log file", igc.error);
+    return 0;
+  }
+  result.points = std::move(igc.points);
+  result.utc = true;
+  result.hashState = kHashNone;
+  return static_cast<int>(result.points.size());
+}
 
-}  // namespace
-
-std::span<const FileFormat> TrackFileFormats() {
-  return kFormats;
+int WriteIgcForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
+  IgcWriteInput igc;
+  igc.points = in.points;
+  igc.productDescription = in.description.productDescription;
+  std::string text;
+  if (WriteIgcText(igc, text) < 0) {
+    ShowErrorBox("Write IGC track log file", "No positions to write");
+    return -1;
+  }
+  return WriteFileOrReport(path, text, creation, "Write IGC track log file");
 }
 
 std::string TrackFileReadStatus(int count, int hashState) {

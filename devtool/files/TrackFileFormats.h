@@ -1,22 +1,19 @@
 #pragma once
-// The device tool's file formats: extension, file-dialog filter, and the reader and writer of
-// each. A format lists what it holds (track logs, waypoints) and has a function pointer for
-// each thing it can read or write (null where it cannot). The track formats are here; the
-// whole table, which the command line and the main window use, is devtool/files/FileFormats.h.
+// The track file formats as the file table (devtool/files/FileFormats.h) calls them: what a
+// track writer is given, the reader and writer types, the adapters of each track format.
 
 #include "devtool/analysis/FlightOptimiser.h"
-#include "devtool/tracklog/SafeFileWrite.h"
-#include "devtool/files/TrackFileText.h"
-#include "devtool/tracklog/TrackLog.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/files/FileFormats.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/tracklog/SafeFileWrite.h"
+#include "devtool/tracklog/TrackLog.h"
 
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class ITransferContext;
-struct WaypointRecord;
 
 // What a track writer is given.
 struct TrackFileWrite {
@@ -26,37 +23,18 @@ struct TrackFileWrite {
   ITransferContext* progress = nullptr;
 };
 
-// Reads a whole file's text; gives the number of points, 0 after an error box or a cancelled
-// choice. chooser: the dialog "Track List" for files with several tracks (null: the first).
-using TrackFileReader = int (*)(std::string_view text, ITrackListChooser* chooser,
-                                TrackFileResult& result);
-// Writes the file path; gives 0, or -1 after an error box.
-using TrackFileWriter = int (*)(const std::string& path, FileCreation creation,
-                                const TrackFileWrite& in);
-// The same for waypoint lists.
-using WaypointFileReader = int (*)(std::string_view text, std::vector<WaypointRecord>& waypoints);
-using WaypointFileWriter = int (*)(const std::string& path, FileCreation creation,
-                                   std::span<const WaypointRecord> waypoints);
-
-enum FileContent : unsigned {
-  kContentTrackLog = 1,
-  kContentWaypoints = 2,
-};
-
-struct FileFormat {
-  const char* name;       // "OziExplorer track"
-  const char* extension;  // lower case, without the dot: "plt"
-  const char* filter;     // file-dialog filter: "OziExplorer track files (*.plt)"
-  unsigned content;       // FileContent bits
-  TrackFileReader readTrack = nullptr;
-  TrackFileWriter writeTrack = nullptr;
-  WaypointFileReader readWaypoints = nullptr;
-  WaypointFileWriter writeWaypoints = nullptr;
-};
-
-// The track file formats, in the order the file dialogs list them (the whole table, with the
-// waypoint files, is FileFormats() of devtool/files/FileFormats.h).
-std::span<const FileFormat> TrackFileFormats();
+// The track formats' adapters for the file table (devtool/files/FileFormats): the table calls
+// the readers and writers of each track file through these.
+int ReadPltForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
+int WritePltForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
+int WriteGpxForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
+int ReadKmlForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
+int WriteKmlForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
+// IGC: the points of the file (UTC), the error box "Reading IGC log file" for a refused text;
+// written unsigned from the points alone (the IGC save of the main window writes the pilot
+// lines, the task and the security record).
+int ReadIgcForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
+int WriteIgcForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
 
 // The status line after a track file was read: "%d positions read (Signature ok)" when its KML
 // track hash verified, "%d positions read" otherwise, "No positions found" without points.

@@ -1,8 +1,8 @@
 #include "devtool/files/TrackFileText.h"
 
-#include "platform/NumberText.h"
-#include "devtool/core/StatusText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #pragma once
-// The generic waypoint reader, which recognises a file's format by its start, and the waypoint
-// formats of the device tool's file format table.
+// The generic waypoint reader, which recognises a file's format by its start with the probes of
+// the file table's waypoint rows, tried in row order.
 
 #include "devtool/files/TrackFileFormats.h"
 #include "devtool/waypoints/WaypointRecord.h"
@@ -8,19 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-enum class WaypointFileKind {
-  None,  // nothing recognised (an XML text of another kind)
-  MapSource,
-  Ozi,
-  Geo,
-  Utm,
-  SeeYou,
-  CompeGps,
-  WinPilot,
-  Gpx,
-  Kml,
-};
 
 // A reader's failure: the caption of its error box and the text.
 struct WaypointFileError {
@@ -45,12 +32,11 @@ int ParseWaypointFile(std::string_view text, const WaypointReadContext& context,
 // -1 after an error box; waypoints is unchanged unless some are given.
 int ReadWaypointFile(std::string_view text, IWaypointIdQuestion* question, Waypoints& waypoints);
 
-// The waypoint formats, each with its writer and (for every format: the generic reader decides
-// by content) ReadWaypointFile with the installed question. Extensions are the endings the
-// waypoint conversion picks a writer by: "mps" (with the MapSource track reader and writer),
-// "cup", "gpx", "kml", "dat", "geo.wpt", "utm.wpt", "ozi.wpt", "com.wpt".
-std::span<const FileFormat> WaypointFileFormats();
-
-// The waypoint format a file name ends in: the extensions above compared exactly (lower case),
-// the ".wpt" ones with their inner extension. Null when none fits.
-const FileFormat* FindWaypointFormatOfPath(std::string_view path);
+// The waypoint formats' readers for the file table (devtool/files/FileFormats): every waypoint
+// row reads through ReadWaypointFile with the installed question (the content decides the
+// format); MapSource files also hold tracks.
+int ReadWaypointsForTable(std::string_view text, Waypoints& waypoints);
+int ReadMapSourceTrackForTable(std::string_view text, ITrackListChooser* chooser,
+                               TrackFileResult& result);
+int WriteMapSourceTrackForTable(const std::string& path, FileCreation creation,
+                                const TrackFileWrite& in);

@@ -1,8 +1,8 @@
 #include "devtool/files/WaypointFileText.h"
 
 #include "devtool/core/DriverUi.h"
-#include "devtool/core/StatusText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/files/XmlScan.h"
 #include "platform/Windows1252.h"
 

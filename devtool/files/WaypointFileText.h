@@ -3,9 +3,9 @@
 // follow the locale, altitudes, the text rules that keep a written field from breaking its
 // line, and the XML text of the GPX and KML files.
 
-#include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/XmlScan.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
 #include <cstdint>

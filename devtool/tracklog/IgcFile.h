@@ -8,8 +8,8 @@
 
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/SecurityKeys.h"
-#include "devtool/tracklog/TrackLog.h"
 #include "devtool/core/TrackPoint.h"
+#include "devtool/tracklog/TrackLog.h"
 
 #include <cstdint>
 #include <span>

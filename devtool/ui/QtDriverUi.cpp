@@ -1,40 +1,16 @@
 #include "devtool/ui/QtDriverUi.h"
 
+#include "platform/QtMessageBox.h"
 #include "platform/Windows1252.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 using platform::MsgButton;
 
 namespace {
-
-QMessageBox::Icon ToQtIcon(platform::MsgIcon icon) {
-  switch (icon) {
-    case platform::MsgIcon::Warning:
-      return QMessageBox::Warning;
-    case platform::MsgIcon::Error:
-      return QMessageBox::Critical;
-    case platform::MsgIcon::Information:
-      return QMessageBox::Information;
-    case platform::MsgIcon::Confirmation:
-      return QMessageBox::Question;
-  }
-  return QMessageBox::NoIcon;
-}
-
-struct ButtonRole {
-  MsgButton button;
-  QMessageBox::StandardButton standard;
-};
-constexpr ButtonRole kButtons[] = {
-    {platform::mbYes, QMessageBox::Yes},       {platform::mbYesToAll, QMessageBox::YesToAll},
-    {platform::mbNo, QMessageBox::No},         {platform::mbOK, QMessageBox::Ok},
-    {platform::mbCancel, QMessageBox::Cancel},
-};
 
 QString Decode(const std::string& text) {
   return platform::DecodeWindows1252(QByteArrayView(text.data(), qsizetype(text.size())));
@@ -53,23 +29,9 @@ MsgButton QtDriverUi::ShowBox(BoxKind kind, const std::string& caption, const st
 }
 
 MsgButton QtDriverUi::ShowHere(BoxKind kind, const std::string& caption, const std::string& text) {
-  const platform::MsgButtons buttons = BoxButtons(kind);
-  QMessageBox box(ToQtIcon(BoxIcon(kind)), Decode(caption), Decode(text), QMessageBox::NoButton,
-                  fParent);
-  for (const ButtonRole& role : kButtons)
-    if (buttons & role.button) box.addButton(role.standard);
-  for (const ButtonRole& role : kButtons)
-    if (role.button == platform::EscapeButton(buttons))
-      box.setEscapeButton(box.button(role.standard));
-  // Shown first so that its size is known when it is placed; exec() then keeps the place.
-  box.setWindowModality(Qt::ApplicationModal);
-  box.show();
-  PlaceDialog(&box);
-  box.exec();
-  const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-  for (const ButtonRole& role : kButtons)
-    if (role.standard == pressed) return role.button;
-  return platform::EscapeButton(buttons);
+  return platform::ExecMessageBox(fParent, Decode(caption), Decode(text), BoxIcon(kind),
+                                  BoxButtons(kind), {},
+                                  [](QWidget* box) { PlaceDialog(box); });
 }
 
 void PlaceDialog(QWidget* dialog) {

@@ -1,7 +1,6 @@
 #include "devtool/protocols/garmin/WaypointDownload.h"
 
 #include "devtool/core/Clock.h"
-#include "devtool/core/Notify.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/WaypointCodec.h"
 
@@ -85,7 +84,7 @@ int SerialWaypointDownload(SerialLink& link, const Unit& unit, Waypoints& waypoi
     if (decoded == WaypointDecode::Bad) return fail("E306 Bad waypoint data packet");
     if (decoded == WaypointDecode::BadTypeBytes) return fail("E309 Bad waypoint data packet");
     link.SendAck(static_cast<std::uint8_t>(kPidWaypoint));
-    NotifyWaypointCount(received + 1);
+    block.context.NotifyWaypointCount(received + 1);
     Take(waypoints, waypoint, check);
     if ((received + 1) % 5 == 0)
       ShowAccessStatus(block, FormatPercent("Waypoint % of % received", received + 1, count));

@@ -166,7 +166,7 @@ TEST_F(LocalizationFile, WithoutUtf8CodePageTheFileIsWrittenInTheWindowsCodePage
   EXPECT_EQ(loaded.TranslateItem("Main", "Altitude"), QString("Höhe €"));
 }
 
-TEST(Localization, ActionsAreTranslatedFromTheirDesignCaption) {
+TEST(Localization, ActionsAreTranslatedFromTheirDefaultCaption) {
   QAction exit("Exit"), help("Help"), unnamed("Unnamed");
   exit.setObjectName("ExitAction");
   help.setObjectName("HelpAction");

@@ -16,7 +16,7 @@ class OptionsTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(OptionsTest, StartsWithTheDesignUnits) {
+TEST_F(OptionsTest, StartsWithTheDefaultUnits) {
   EXPECT_EQ(options.DistanceUnits, duKM);
   EXPECT_EQ(options.SpeedUnits, suMpS);
   EXPECT_EQ(options.AltitudeUnits, auM);

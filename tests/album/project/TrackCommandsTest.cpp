@@ -4,9 +4,9 @@
 
 #include "album/common/DateTime.h"
 #include "album/common/Progress.h"
-#include "album/logbook/LogBookDef.h"
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
+#include "album/logbook/LogBookDef.h"
 #include "album/project/Project.h"
 #include "album/project/RecordList.h"
 #include "album/project/TrackCommands.h"

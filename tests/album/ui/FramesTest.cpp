@@ -1,9 +1,9 @@
-#include "album/ui/CoordsFrame.h"
 #include "album/locale/Localization.h"
-#include "album/ui/MeasureUnitsFrame.h"
 #include "album/locale/Options.h"
-#include "album/ui/ProgressWindow.h"
 #include "album/track/WayPoints.h"
+#include "album/ui/CoordsFrame.h"
+#include "album/ui/MeasureUnitsFrame.h"
+#include "album/ui/ProgressWindow.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <QComboBox>

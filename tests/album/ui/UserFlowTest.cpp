@@ -3,13 +3,13 @@
 // read, a track renamed and one deleted, and everything found again after a restart.
 // With ODYSSA_SCREENSHOTS=<folder> the records and tracks pages are written there as PNG.
 
-#include "album/logbook/LogBookDef.h"
 #include "album/locale/Localization.h"
-#include "album/ui/MainWindow.h"
-#include "album/ui/ProjectPages.h"
+#include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectSettings.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/MainWindow.h"
+#include "album/ui/ProjectPages.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
 

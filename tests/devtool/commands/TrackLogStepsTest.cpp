@@ -1,6 +1,6 @@
+#include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/DriverUi.h"
-#include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/TransferContext.h"
 
 #include <gtest/gtest.h>

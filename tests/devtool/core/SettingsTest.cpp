@@ -48,7 +48,7 @@ TEST_F(SettingsTest, NeverSavedPasswordMeansNone) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(passwords.Path())));
 }
 
-TEST_F(SettingsTest, TheTableAsDesigned) {
+TEST_F(SettingsTest, TheTableOfSettings) {
   ASSERT_EQ(SettingCount, 91);
   EXPECT_STREQ(SettingInfo(Setting::PilotListName).name, "PilotListName");
   EXPECT_STREQ(SettingInfo(Setting::GpsButtonName).name, "GpsButtonName");

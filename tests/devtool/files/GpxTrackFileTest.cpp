@@ -118,7 +118,7 @@ TEST(GpxTrackFile, EverySegmentWithPointsIsATrackToChooseFrom) {
   EXPECT_TRUE(ui->Boxes().empty());
 
   // A real file with eight track segments, one of them empty.
-  const std::string real = ReadBytes(FixturePath("gpxpy__cerknicko-jezero.gpx"));
+  const std::string real = ReadBytes(std::string(ODYSSA_FIXTURES) + "/waypoints/real/gpxpy__cerknicko-jezero.gpx");
   ASSERT_EQ(ParseGpxTrackText(real, tracks, error), 7) << error;
   EXPECT_EQ(tracks.tracks[0].size(), 173u);
 }

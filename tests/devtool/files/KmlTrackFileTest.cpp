@@ -6,8 +6,8 @@
 #include "tests/devtool/files/TrackFilesFixture.h"
 
 #include "devtool/core/DriverUi.h"
-#include "devtool/tracklog/IgcFile.h"
 #include "devtool/core/SecurityKeys.h"
+#include "devtool/tracklog/IgcFile.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

@@ -12,9 +12,9 @@
 #include "devtool/files/MapSourceFile.h"
 #include "devtool/files/OziWaypointFile.h"
 #include "devtool/files/SeeYouWaypointFile.h"
-#include "devtool/waypoints/Utm.h"
 #include "devtool/files/WaypointFile.h"
 #include "devtool/files/WinPilotWaypointFile.h"
+#include "devtool/waypoints/Utm.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
