@@ -39,6 +39,13 @@ void AccessContext::NotifyPosition(const TrackPointRecord& point) {
     ITransferContext::NotifyPosition(point);
 }
 
+void AccessContext::StartWaypointCounts() {
+  if (fOwner)
+    fOwner->StartWaypointCounts();
+  else
+    ITransferContext::StartWaypointCounts();
+}
+
 void AccessContext::NotifyWaypointCount(int count) {
   if (fOwner)
     fOwner->NotifyWaypointCount(count);

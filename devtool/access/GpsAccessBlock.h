@@ -36,6 +36,7 @@ class AccessContext final : public ITransferContext {
   void ShowError(std::string_view caption, std::string_view text) override;
   void StartPositions() override;
   void NotifyPosition(const TrackPointRecord& point) override;
+  void StartWaypointCounts() override;
   void NotifyWaypointCount(int count) override;
   bool Aborted() override;
 

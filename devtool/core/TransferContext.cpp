@@ -62,4 +62,6 @@ void ITransferContext::StartPositions() { StartPositionNotifications(); }
 
 void ITransferContext::NotifyPosition(const TrackPointRecord& point) { ::NotifyPosition(point); }
 
+void ITransferContext::StartWaypointCounts() { StartWaypointCountNotifications(); }
+
 void ITransferContext::NotifyWaypointCount(int count) { ::NotifyWaypointCount(count); }

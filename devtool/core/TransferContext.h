@@ -26,9 +26,10 @@ class ITransferContext {
   virtual void ShowError(std::string_view caption, std::string_view text);
   // Live positions and waypoint counts for the host (SENDLOG, "Waypoint count"), paced as
   // NotifyPosition and NotifyWaypointCount of Notify.h pace them. StartPositions is called when
-  // a track log download starts.
+  // a track log download starts, StartWaypointCounts when a waypoint download starts.
   virtual void StartPositions();
   virtual void NotifyPosition(const TrackPointRecord& point);
+  virtual void StartWaypointCounts();
   virtual void NotifyWaypointCount(int count);
   // True once a stop was asked for; operations poll it between packets, lines or records.
   virtual bool Aborted() { return fAbort.load(); }

@@ -64,7 +64,7 @@ int SerialWaypointDownload(SerialLink& link, const Unit& unit, Waypoints& waypoi
   if (!check && !Reserve(waypoints, static_cast<std::size_t>(count)))
     return fail("E304 Waypoint memory allocation");
   const std::uint64_t start = TickCount();
-  StartWaypointCountNotifications();
+  block.context.StartWaypointCounts();
 
   for (int received = 0; received < count; ++received) {
     r = link.Wait(kPacketWaitMs, packet);

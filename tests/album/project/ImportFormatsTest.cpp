@@ -29,7 +29,9 @@ TEST(ImportFormats, FindsTheReaderOfAnExtension) {
     const TImportFormat* format = FindImportFormat(QString::fromLatin1(c.extension), c.nmea);
     ASSERT_NE(format, nullptr) << c.extension;
     EXPECT_EQ(format->reader, c.reader) << c.extension;
-    if (c.gpsbabel) EXPECT_STREQ(format->gpsbabelFormat, c.gpsbabel) << c.extension;
+    if (c.gpsbabel) {
+      EXPECT_STREQ(format->gpsbabelFormat, c.gpsbabel) << c.extension;
+    }
   }
   EXPECT_EQ(FindImportFormat(u"log", false), nullptr);
   EXPECT_EQ(FindImportFormat(u"", false), nullptr);

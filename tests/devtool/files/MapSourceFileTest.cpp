@@ -49,7 +49,7 @@ TEST(MapSourceFile, TrackFileSizeAndRoundTrip) {
       EXPECT_EQ(read[i].flags, points[i].flags);
     }
   }
-  ExpectGolden("golden/track.mps", BuildMapSourceTrack(SampleTrack(3)));
+  ExpectWaypointGolden("golden/track.mps", BuildMapSourceTrack(SampleTrack(3)));
 }
 
 TEST(MapSourceFile, EachTrackRecordStartsASegment) {

@@ -182,7 +182,7 @@ TEST(WaypointFiles, WritersMatchTheirGoldenFiles) {
       {"golden/sample.mps", BuildMapSourceWaypoints(sample)},
   };
   for (const auto& [name, text] : files)
-    ExpectGolden(name, text);
+    ExpectWaypointGolden(name, text);
 }
 
 TEST(WaypointFiles, EveryFormatReadsBackWhatItWrote) {

@@ -54,7 +54,7 @@ inline std::string WaypointFixture(const std::string& name) {
 
 // Compares text with the golden file of that name in the fixture folder (ODYSSA_WRITE_GOLDEN
 // writes it instead).
-inline void ExpectGolden(const std::string& name, const std::string& text) {
+inline void ExpectWaypointGolden(const std::string& name, const std::string& text) {
   ExpectGoldenFile(WaypointFixture(name), text);
 }
 
