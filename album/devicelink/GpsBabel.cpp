@@ -1,8 +1,8 @@
 #include "album/devicelink/GpsBabel.h"
 
 #include "album/devicelink/Process.h"
+#include "album/locale/Localization.h"
 #include "album/track/GpxFile.h"
-#include "album/shell/Localization.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 

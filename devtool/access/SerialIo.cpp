@@ -2,8 +2,8 @@
 
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialSpeeds.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/StatusText.h"
 #include "platform/SerialPorts.h"
 
 #include <cerrno>

@@ -2,8 +2,8 @@
 #include "tests/devtool/IgcFixture.h"
 #include "tests/support/FileTestSupport.h"
 
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/TransferContext.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/TransferContext.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

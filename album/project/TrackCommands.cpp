@@ -1,0 +1,304 @@
+#include "album/project/TrackCommands.h"
+
+#include "album/common/NumberText.h"
+#include "album/common/Progress.h"
+#include "album/devicelink/GpsBabel.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
+#include "album/logbook/LogBookDef.h"
+#include "album/logbook/ProjectTrack.h"
+#include "album/measure/DetectRoute.h"
+#include "album/project/ImportFormats.h"
+#include "album/track/GpsTrack.h"
+#include "album/track/GpsTrackList.h"
+#include "album/track/GpxFile.h"
+#include "platform/AppFolders.h"
+#include "platform/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace tracks {
+
+namespace {
+
+QString M(const char* item, const char* text) {
+  return Tr(QStringLiteral("Main"), QLatin1String(item), QString::fromUtf8(text));
+}
+
+QString TrackFile(const QString& trackFolder, const QString& name) {
+  return QDir(trackFolder).filePath(name + QStringLiteral(".gpx"));
+}
+
+QString TrackNameOf(const QString& fileName) {
+  return fileName.endsWith(QLatin1String(".gpx"), Qt::CaseInsensitive) ? fileName.chopped(4)
+                                                                       : fileName;
+}
+
+void SetLength(TLogBookDef& logBook, int row, double km) {
+  if (logBook.tables.Count() == 0 || row < 0) return;
+  TTableDef& records = logBook.tables[0];
+  const int field = records.GetFieldIndex(QStringLiteral("length"));
+  if (field < 0 || row >= records.Data.RowCount()) return;
+  TTableDataRow& values = records.Data.Row(row);
+  if (std::size_t(field) < values.size()) values[std::size_t(field)] = km;
+}
+
+// Registers a loaded track: a known entry gets the track's length, a new one is added.
+void Register(TLogBookDef& logBook, const TGpsTrack& track) {
+  const QString fileName = track.Name + QStringLiteral(".gpx");
+  const int length = int(logBook.ProjectTrackDistance(track));
+  const int entry = logBook.Tracks.FindTrack(fileName);
+  if (entry >= 0)
+    logBook.Tracks[entry].Length = length;
+  else
+    logBook.Tracks.AddTrack(fileName, length, QString(), QString(), 0, 0, -1000, -1000, rtNone, 0);
+}
+
+}  // namespace
+
+void RecordUpdated(TLogBookDef& logBook, int row, bool deleted) {
+  TTrackFiles& registry = logBook.Tracks;
+  if (deleted) {
+    for (TTrackFilesData& e : registry)
+      if (e.RecordID == row) {
+        e.RecordID = -1;
+        break;
+      }
+    return;
+  }
+  QString name;
+  if (logBook.tables.Count() > 0) {
+    const TTableDef& records = logBook.tables[0];
+    const int field = records.GetFieldIndex(QStringLiteral("trackname"));
+    if (field >= 0 && row >= 0 && row < records.Data.RowCount()) {
+      const TTableDataRow& values = records.Data.Row(row);
+      if (std::size_t(field) < values.size()) name = CellText(values[std::size_t(field)]);
+    }
+  }
+  for (TTrackFilesData& e : registry)
+    if (e.RecordID == row) e.RecordID = -1;
+  if (name.isEmpty()) return;
+  for (TTrackFilesData& e : registry)
+    if (TrackNameOf(e.FileName) == name) {
+      e.RecordID = row;
+      break;
+    }
+}
+
+void DeleteRecord(TLogBookDef& logBook, int row) {
+  if (logBook.tables.Count() == 0) return;
+  TTableDef& records = logBook.tables[0];
+  if (row < 0 || row >= records.Data.RowCount()) return;
+  RecordUpdated(logBook, row, true);
+  records.Data.DeleteRow(row);
+  for (TTrackFilesData& e : logBook.Tracks)
+    if (e.RecordID > row) --e.RecordID;
+  logBook.SetModified(true);
+}
+
+bool IsValidTrackName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (QChar c : name)
+    if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+  return true;
+}
+
+TTrackFileResult DeleteTrack(TLogBookDef& logBook, const QString& trackFolder,
+                             const QString& name) {
+  // The name comes from the logbook, which may have been edited by hand: it must not reach
+  // outside the track folder.
+  if (!IsValidTrackName(name)) return TTrackFileResult::InvalidName;
+  const QString file = TrackFile(trackFolder, name);
+  if (QFileInfo::exists(file) && !QFile::remove(file)) return TTrackFileResult::Failed;
+  const int entry = logBook.Tracks.FindTrack(name + QStringLiteral(".gpx"));
+  if (entry >= 0) logBook.Tracks.Delete(entry);
+  logBook.SetModified(true);
+  return TTrackFileResult::Ok;
+}
+
+TTrackFileResult RenameTrack(TLogBookDef& logBook, const QString& trackFolder,
+                             const QString& oldName, const QString& newName) {
+  if (!IsValidTrackName(oldName) || !IsValidTrackName(newName))
+    return TTrackFileResult::InvalidName;
+  const QString from = TrackFile(trackFolder, oldName);
+  const QString to = TrackFile(trackFolder, newName);
+  // Never over another track: the rename of the system would replace it.
+  if (QFileInfo::exists(to) || logBook.Tracks.FindTrack(newName + QStringLiteral(".gpx")) >= 0)
+    return TTrackFileResult::Exists;
+  if (!QFile::rename(from, to)) return TTrackFileResult::Failed;
+  if (logBook.tables.Count() > 0) {
+    TTableDef& records = logBook.tables[0];
+    const int field = records.GetTrackFieldIndex();
+    if (field >= 0)
+      for (int row = 0; row < records.Data.RowCount(); ++row) {
+        TTableDataRow& values = records.Data.Row(row);
+        if (std::size_t(field) < values.size() && CellText(values[std::size_t(field)]) == oldName)
+          values[std::size_t(field)] = newName;
+      }
+  }
+  const int entry = logBook.Tracks.FindTrack(oldName + QStringLiteral(".gpx"));
+  if (entry >= 0) logBook.Tracks[entry].FileName = newName + QStringLiteral(".gpx");
+  logBook.SetModified(true);
+  return TTrackFileResult::Ok;
+}
+
+QString ExportFileName(const QString& chosen, const QString& extension) {
+  const QString suffix = '.' + extension;
+  return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+}
+
+TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const TImportContext& c,
+                           platform::IMessageBox& box, IProgress& progress) {
+  TImportResult result;
+  bool yesToAll = false;
+  QDir().mkpath(c.trackFolder);
+  // Asks before a track file is replaced: true to write it, false to skip; sets ended on Cancel.
+  auto mayWrite = [&](const QString& name) {
+    if (yesToAll || !QFileInfo::exists(TrackFile(c.trackFolder, name))) return true;
+    const platform::MsgButton answer = box.ShowMessage(
+        M("TrackIsAlreadyExists",
+          "Track \"%s\" is already exists. Whould you like to override it ?")
+            .replace(QLatin1String("%s"), name),
+        platform::MsgIcon::Confirmation,
+        platform::mbYes | platform::mbNo | platform::mbCancel | platform::mbYesToAll);
+    if (answer == platform::mbCancel) result.ended = true;
+    if (answer == platform::mbYesToAll) yesToAll = true;
+    return answer == platform::mbYes || answer == platform::mbYesToAll;
+  };
+  auto fail = [&](const QString& text) {
+    box.ShowMessage(text, platform::MsgIcon::Error, platform::mbOK);
+    result.ended = true;
+    return result;
+  };
+
+  for (const QString& source : files) {
+    const QFileInfo info(source);
+    const QString n = info.completeBaseName();
+    const QString ext = info.suffix().toLower();
+    const QString g = TrackFile(c.trackFolder, n);
+    QStringList produced;  // track names written by this file
+
+    const TImportFormat* own = FindImportFormat(ext, false);
+    if (own && own->reader == irOwnGpx) {
+      QFile in(source);
+      pugi::xml_document doc;
+      QString error;
+      if (!in.open(QIODevice::ReadOnly) || !ParseGpxDocument(in.readAll(), doc, &error))
+        return fail(error.isEmpty() ? in.errorString() : error);
+      TGpsTrackList trips;
+      SplitGPXIntoTracks(doc, trips);
+      for (int k = 0; k < trips.Count(); ++k) {
+        const QString name = trips.Count() == 1 ? n : n + '_' + QString::number(k + 1);
+        if (!mayWrite(name)) {
+          if (result.ended) return result;
+          continue;
+        }
+        TGpsTrack& trip = trips[k];
+        trip.Name = name;
+        if (trip.SaveToFile(TrackFile(c.trackFolder, name), &error)) produced.append(name);
+      }
+      if (trips.Count() == 0) produced.append(n);  // reported as not imported below
+    } else {
+      if (!mayWrite(n)) {
+        if (result.ended) return result;
+        continue;
+      }
+      const TImportFormat* format = FindImportFormat(ext, c.nmeaFilter);
+      if (!format) return fail(M("UnknownTrackFileFormat", "Unknown track file format"));
+      QString input = source, from = QLatin1String(format->gpsbabelFormat);
+      if (format->reader == irIgc || format->reader == irIgcViaGpsBabel) {
+        if (format->reader == irIgcViaGpsBabel) {
+          const QString igc = platform::PrivateTempFolder() + QStringLiteral("/tmptrack_cetus.igc");
+          if (!ConvertWithGPSBabel(source, igc, from, QStringLiteral("igc")))
+            return fail(M("UnableToImportTrack", "Unable to import track \"%s\".")
+                            .replace(QLatin1String("%s"), source));
+          input = igc;
+        }
+        const QString cleaned = PrepareIgcForImport(input);
+        if (cleaned.isEmpty() || !QFileInfo::exists(cleaned))
+          return fail(M("TempFileNotCreated", "Temporary file %s is not created")
+                          .replace(QLatin1String("%s"), cleaned));
+        input = cleaned;
+        from = QStringLiteral("igc");
+      }
+      ConvertWithGPSBabel(input, g, from, QStringLiteral("gpx"));
+      produced.append(n);
+    }
+
+    for (const QString& name : produced) {
+      if (!QFileInfo::exists(TrackFile(c.trackFolder, name)))
+        return fail(M("UnableToImportTrack", "Unable to import track \"%s\".")
+                        .replace(QLatin1String("%s"), source));
+      TProjectTrackSource s;
+      s.TrackFolder = c.trackFolder;
+      s.Registry = &logBook.Tracks;
+      s.AirProject = c.airProject;
+      s.CheckRoute = c.checkRoute;
+      TGpsTrackList scratch;
+      TGpsTrack* track = LoadTrack(s, name, c.loaded ? *c.loaded : scratch, progress);
+      if (!track) continue;
+      Register(logBook, *track);
+      result.imported.append(name);
+    }
+  }
+  if (!result.imported.isEmpty()) logBook.SetModified(true);
+  return result;
+}
+
+int UpdateTracksRouteData(TLogBookDef& logBook, const TGpsTrack& track) {
+  const int entry = logBook.Tracks.FindTrack(track.Name + QStringLiteral(".gpx"));
+  if (entry < 0) return -1;
+  TTrackFilesData& e = logBook.Tracks[entry];
+  if (track.Route) {
+    e.SetRoute(track.Route->RouteInfo, &track.Route->Points);
+    e.RouteStartTime = int(track.RouteStartTime);
+    SetLength(logBook, e.RecordID,
+              double(RoundHalfEven(track.Route->RouteInfo.Distance / 10)) / 100);
+  } else {
+    e.SetRoute(TRouteInfo{rtNone, 0}, nullptr);
+    SetLength(logBook, e.RecordID, 0);
+  }
+  return e.RecordID;
+}
+
+bool MeasureTrack(TLogBookDef& logBook, TGpsTrack& track, TRouteType rt,
+                  TMeasureTrackOptions& options, platform::IMessageBox& box, IProgress& progress) {
+  DetectRoute(track, rt, options, progress);
+  if (!track.Route) {
+    const QString type =
+        Tr(QStringLiteral("RouteType"), QStringLiteral("Route"), QStringLiteral("Route"));
+    box.ShowMessage(M("NotFound", "%s%s not found.")
+                        .replace(QLatin1String("%s%s"), type + QStringLiteral(" '") +
+                                                            Options().GetRouteTypeText(rt) + '\''),
+                    platform::MsgIcon::Information, platform::mbOK);
+  }
+  UpdateTracksRouteData(logBook, track);
+  logBook.SetModified(true);
+  return track.Route != nullptr;
+}
+
+TActionStates ActionStates(const TViewState& s) {
+  TActionStates a;
+  if (!s.projectOpen) return a;
+  a.projectOptions = true;
+  a.importTrack = true;
+  const bool tracksTab = s.page == 1 && s.waypointsPage == 0;
+  const bool oneTrack = tracksTab && s.tracksSelected == 1;
+  a.newRecord = s.page == 0 || (s.page == 1 && s.trackListFocused && s.tracksSelected == 1 &&
+                                !s.selectedTrackLinked && !s.focusedIsGroup);
+  a.editRecord = s.page == 0 && s.recordsSelected == 1;
+  a.deleteSelected = (s.page == 0 && s.recordListFocused && s.recordsSelected > 0) ||
+                     (s.page == 1 && s.trackListFocused && s.tracksSelected == 1);
+  a.findTrack = s.page == 0 && s.singleTableWithTrackField && s.focusedRecordHasTrackName;
+  a.gotoRecordVisible = s.page == 1 && s.tracksSelected == 1 && s.selectedTrackLinked;
+  a.renameTrack = oneTrack;
+  a.exportTrack = oneTrack;
+  a.measureTrack = s.mapTrackIsLoaded;
+  return a;
+}
+
+}  // namespace tracks
