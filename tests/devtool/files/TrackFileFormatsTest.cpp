@@ -47,6 +47,13 @@ TEST(TrackFileFormats, EveryTrackFormatReadsBackWhatItWrites) {
     }
     const bool kml = std::string(format.extension) == "kml";
     EXPECT_EQ(result.hashState, kml ? kHashVerified : kHashNone) << format.name;
+    // A DOS end-of-file byte (Ctrl-Z) after a text, as old programs write it, changes nothing.
+    if (const std::string ext = format.extension; ext == "plt" || ext == "gpx" || kml) {
+      TrackFileResult marked;
+      EXPECT_EQ(format.readTrack(ReadBytes(path) + '\x1A', nullptr, marked),
+                static_cast<int>(points.size()))
+          << format.name << " + Ctrl-Z";
+    }
     EXPECT_EQ(TrackFileReadStatus(static_cast<int>(result.points.size()), result.hashState),
               kml ? "120 positions read (Signature ok)" : "120 positions read");
   }

@@ -1,3 +1,4 @@
+#include "devtool/access/AccessTable.h"
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/core/BatchCommand.h"
@@ -91,19 +92,24 @@ TEST(QtDriverUi, ABoxAskedForOnAWorkerThreadShowsOnTheGuiThread) {
 // thread) stops the transfer and waits for the worker without the box holding either of them:
 // the box closes unseen with its escape button, and it does not show later either.
 TEST(QtDriverUi, AWorkerBoxDoesNotHoldTheExit) {
-  QtDriverUi ui;
-  IDriverUi* previousUi = SetDriverUi(&ui);
-  std::atomic<bool> asking{false};
+  SetAccessFunctions(protocol_type::kGarminSerial, 1u << access_function::kReadTrackLog);
+  std::atomic<bool> uiReady{false}, asking{false};
   std::atomic<platform::MsgButton> answer{platform::mbNone};
   TransferRoutine previousRoutine = SetTransferRoutine(
       access_function::kReadTrackLog, protocol_type::kGarminSerial, [&](GpsAccessBlock&) {
+        while (!uiReady)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         asking = true;
         answer = ShowYesNoBox("Read GPS track log", "Keep the points read so far ?");
         return -1;
       });
+  // Started before the boxes go on screen: a refusal would wait for a click.
   ASSERT_EQ(StartGpsAccess(nullptr, access_function::kReadTrackLog, protocol_type::kGarminSerial,
                            0, {}, {}),
             0);
+  QtDriverUi ui;
+  IDriverUi* previousUi = SetDriverUi(&ui);
+  uiReady = true;
   while (!asking)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker waits for its box
@@ -130,5 +136,6 @@ TEST(QtDriverUi, AWorkerBoxDoesNotHoldTheExit) {
     EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible());
   SetTransferRoutine(access_function::kReadTrackLog, protocol_type::kGarminSerial,
                      std::move(previousRoutine));
+  SetAccessFunctions(protocol_type::kGarminSerial, 0);
   SetDriverUi(previousUi);
 }
