@@ -41,7 +41,10 @@ MsgButton QtMessageBox::ShowMessage(const QString& text, MsgIcon icon, MsgButton
     if (!custom.isEmpty()) pushButton->setText(custom);
   }
   for (const ButtonRole& role : kButtons)
-    if (role.button == EscapeButton(buttons)) box.setEscapeButton(box.button(role.standard));
+    if (role.button == EscapeButton(buttons)) {
+      box.setEscapeButton(box.button(role.standard));
+      if (buttons & mbDefaultEscape) box.setDefaultButton(role.standard);
+    }
   box.exec();
   QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
   for (const ButtonRole& role : kButtons)
