@@ -7,12 +7,12 @@
 // (LABEL), distance and duration. Used to make the demo projects shipped in data/demo; an
 // existing logbook is replaced.
 
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/ParseException.h"
 #include "album/measure/DetectRoute.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
-#include "album/shell/ProjectPaths.h"
+#include "album/project/ProjectPaths.h"
 #include "album/track/GpsTrack.h"
 #include "platform/AppFolders.h"
 #include "tools/FlightFile.h"

@@ -1,10 +1,10 @@
 #include "album/app/StartSequence.h"
 
-#include "album/shell/LanguageFiles.h"
-#include "album/shell/Localization.h"
-#include "album/shell/MainWindow.h"
-#include "album/shell/Options.h"
-#include "album/shell/ProjectSettings.h"
+#include "album/locale/LanguageFiles.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
+#include "album/project/ProjectSettings.h"
+#include "album/ui/MainWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/ConsoleMessageBox.h"
 #include "platform/QtMessageBox.h"
@@ -80,7 +80,7 @@ int RunAlbum(QApplication& app) {
       platform::SetAppMessageBox(interactive ? static_cast<platform::IMessageBox*>(&qtBox)
                                              : &consoleBox);
 
-  // A font that replaces the design font of every window (SubstFontName, read only).
+  // A font that replaces the font of every window (SubstFontName, read only).
   const QString substFont = project::SubstFontName();
   if (!substFont.isEmpty()) {
     QFont font = QApplication::font();

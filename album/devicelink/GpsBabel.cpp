@@ -2,8 +2,8 @@
 
 #include "album/common/Progress.h"
 #include "album/devicelink/Process.h"
+#include "album/locale/Localization.h"
 #include "album/track/GpxFile.h"
-#include "album/shell/Localization.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 

@@ -2,8 +2,8 @@
 
 #include "album/common/NumberText.h"
 #include "album/common/Progress.h"
+#include "album/locale/Localization.h"
 #include "album/logbook/TrackFiles.h"
-#include "album/shell/Localization.h"
 #include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
 #include "album/track/GpxFile.h"

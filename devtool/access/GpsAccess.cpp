@@ -4,8 +4,8 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialIo.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/Settings.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
 
 #include <atomic>
 #include <cerrno>

@@ -5,8 +5,8 @@
 
 #include "devtool/access/DeclaredTask.h"
 #include "devtool/access/SerialPort.h"
-#include "devtool/driver/TransferContext.h"
-#include "devtool/tracklog/GpsTime.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/TrackLog.h"
 
 #include <any>
@@ -33,6 +33,11 @@ class AccessContext final : public ITransferContext {
   void SetStatus(std::string_view text) override;
   void SetProduct(std::string_view text) override;
   void Notify(std::string_view text) override;
+  void ShowError(std::string_view caption, std::string_view text) override;
+  void StartPositions() override;
+  void NotifyPosition(const TrackPointRecord& point) override;
+  void StartWaypointCounts() override;
+  void NotifyWaypointCount(int count) override;
   bool Aborted() override;
 
  private:

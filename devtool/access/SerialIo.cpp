@@ -2,7 +2,7 @@
 
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialSpeeds.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/StatusText.h"
 #include "platform/SerialPorts.h"
 
 namespace {

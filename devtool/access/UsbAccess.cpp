@@ -1,7 +1,7 @@
 #include "devtool/access/UsbAccess.h"
 
 #include "devtool/access/DebugTrace.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/StatusText.h"
 
 #include <cstdio>
 

@@ -2,20 +2,19 @@
 
 #include "devtool/access/LibusbDevice.h"
 
-#include <atomic>
+#include "platform/Installable.h"
 
 namespace {
 
-std::atomic<UsbDeviceOpener*> gInstalled{nullptr};
+platform::Installable<UsbDeviceOpener> gInstalled;
 
 }  // namespace
 
 UsbDeviceOpener& UsbOpener() {
   static LibusbOpener libusb;
-  UsbDeviceOpener* installed = gInstalled.load();
-  return installed ? *installed : libusb;
+  return gInstalled.Get(libusb);
 }
 
 UsbDeviceOpener* SetUsbOpener(UsbDeviceOpener* opener) {
-  return gInstalled.exchange(opener);
+  return gInstalled.Install(opener);
 }

@@ -1,6 +1,6 @@
 #include "devtool/analysis/OlcClaim.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
 

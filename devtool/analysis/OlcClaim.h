@@ -3,8 +3,8 @@
 // points of the best result and, with "&Save with IGC", the IGC file itself.
 
 #include "devtool/analysis/FlightOptimiser.h"
-#include "devtool/tracklog/GpsTime.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <span>
 #include <string>

@@ -1,8 +1,8 @@
 #include "devtool/tracklog/IgcSteps.h"
 
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/StatusText.h"
-#include "devtool/driver/TransferContext.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/StatusText.h"
+#include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/DownloadFilters.h"
 
 #include <cerrno>

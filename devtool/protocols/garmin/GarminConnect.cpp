@@ -3,7 +3,7 @@
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/SerialIo.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/FallbackTable.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "devtool/protocols/garmin/UsbLink.h"
 
 #include "devtool/access/DebugTrace.h"
-#include "devtool/driver/Clock.h"
+#include "devtool/core/Clock.h"
 
 #include <cstdio>
 

@@ -50,7 +50,7 @@ TEST(GpsBabel, ConvertsFilesWhoseNamesLookLikeOptions) {
 
 TEST(GpsBabel, ReadsAnIgcFlightAfterCleaningIt) {
   QTemporaryDir dir;
-  const QString prepared = PrepareIgcForImport(ODYSSA_FIXTURES "/track/xcscore__marcourt.igc");
+  const QString prepared = PrepareIgcForImport(ODYSSA_FIXTURES "/igc/xcscore__marcourt.igc");
   ASSERT_FALSE(prepared.isEmpty());
   EXPECT_TRUE(prepared.endsWith("/tmptrack.igc"));
   EXPECT_FALSE(prepared.startsWith(QDir::tempPath() + "/tmptrack"));  // a private folder

@@ -4,9 +4,9 @@
 #include "devtool/access/Pause.h"
 #include "devtool/access/SerialIo.h"
 #include "devtool/access/SerialSpeeds.h"
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/Settings.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/TransferRun.h"
 

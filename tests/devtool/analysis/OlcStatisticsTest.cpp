@@ -1,11 +1,11 @@
 #include "devtool/analysis/OlcClaim.h"
-#include "tests/devtool/IgcFixture.h"
 #include "devtool/analysis/OlcStatistics.h"
+#include "tests/devtool/IgcFixture.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/IgcSteps.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "tests/devtool/garmin/GarminTestSupport.h"
 
-#include "devtool/tracklog/GpsTime.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/Semicircles.h"
 #include "tests/sim/PseudoTerminal.h"
 
 #include <QTemporaryDir>

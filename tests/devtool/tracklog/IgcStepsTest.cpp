@@ -1,8 +1,8 @@
 #include "devtool/tracklog/IgcSteps.h"
 #include "tests/devtool/IgcFixture.h"
 
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/TransferContext.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/TransferContext.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
