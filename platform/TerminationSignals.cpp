@@ -38,7 +38,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = Handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (int s : kSignals)
+    ::sigaction(s, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -46,7 +47,8 @@ TerminationSignals::~TerminationSignals() {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (int s : kSignals)
+    ::sigaction(s, &action, nullptr);
   delete fNotifier;
   for (int& fd : gPipe) {
     ::close(fd);
@@ -56,7 +58,8 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::Read() {
   unsigned char byte = 0;
-  while (::read(gPipe[0], &byte, 1) == 1) Q_EMIT Received(byte);
+  while (::read(gPipe[0], &byte, 1) == 1)
+    Q_EMIT Received(byte);
 }
 
 #else

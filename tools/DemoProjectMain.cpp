@@ -64,12 +64,14 @@ int main(int argc, char** argv) {
   }
   def.SetProjectType(type);
   def.ProjectComments =
-      ground ? QStringLiteral("A real walk to look around with; the flights are in the air demo "
-                              "project beside this one (File > Recent Projects). Your own "
-                              "projects go next to them: File > New Project...")
-             : QStringLiteral("A few real flights to look around with; a walk is in the ground "
-                              "demo project beside this one (File > Recent Projects). Your own "
-                              "projects go next to them: File > New Project...");
+      ground ? QStringLiteral(
+                   "A real walk to look around with; the flights are in the air demo "
+                   "project beside this one (File > Recent Projects). Your own "
+                   "projects go next to them: File > New Project...")
+             : QStringLiteral(
+                   "A few real flights to look around with; a walk is in the ground "
+                   "demo project beside this one (File > Recent Projects). Your own "
+                   "projects go next to them: File > New Project...");
   TTableDef& records = def.tables[0];
 
   for (const QString& arg : args.mid(1)) {
@@ -104,9 +106,9 @@ int main(int argc, char** argv) {
     SetCell(records, row, "altitude_absolute_max", double(qRound(track->MaxHeight)));
     const QString measured =
         ground ? QString()
-               : QStringLiteral(", measured as ") +
-                     (route.RouteType == rtNone ? QStringLiteral("no task")
-                                                : RouteTypeFileName(route.RouteType));
+               : QStringLiteral(", measured as ") + (route.RouteType == rtNone
+                                                         ? QStringLiteral("no task")
+                                                         : RouteTypeFileName(route.RouteType));
     SetCell(records, row, "description",
             QStringLiteral("%1 fixes from %2%3.")
                 .arg(track->Points.Count())

@@ -128,8 +128,7 @@ void TMainForm::TranslateWindow() {
   Pages->Translate();
   RetranslateProject();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
-  // texts of the panels, the logbook's captions of an open project, the map, the track and
-  // record views and the information window's title.
+  // texts of the panels, the map and the information window's title.
 }
 
 void TMainForm::RetranslateProject() {
@@ -248,7 +247,8 @@ void TMainForm::InitOnStart(bool interactive) {
           project::InstallDemoProjects(platform::DataFolder(), project::DefaultProjectsFolder());
     } catch (const std::runtime_error&) {
     }
-    for (int i = int(demos.size()) - 1; i > 0; --i) project::UpdateRecentProjects(demos[i]);
+    for (int i = int(demos.size()) - 1; i > 0; --i)
+      project::UpdateRecentProjects(demos[i]);
     if (!demos.isEmpty() && OpenProject(demos.first())) return;
   }
   if (!hadProject && interactive) NewProjectCommand();

@@ -242,7 +242,8 @@ TEST_F(TrackCommandsTest, NamesDifferingOnlyInLetterCaseAreOneTrack) {
   EXPECT_EQ(tracks::RegisteredTrackName(Book(), trackFolder, "other"), "other");
 
   // A rename that only changes the letter case renames file, entry and record.
-  EXPECT_EQ(tracks::RenameTrack(Book(), trackFolder, "Flight", "FLIGHT"), tracks::TTrackFileResult::Ok);
+  EXPECT_EQ(tracks::RenameTrack(Book(), trackFolder, "Flight", "FLIGHT"),
+            tracks::TTrackFileResult::Ok);
   EXPECT_EQ(QDir(trackFolder).entryList({"*.gpx"}), QStringList{"FLIGHT.gpx"});
   EXPECT_EQ(Book().Tracks[0].FileName, "FLIGHT.gpx");
   EXPECT_EQ(CellText(Book().tables[0].Data.Row(
@@ -377,10 +378,11 @@ TEST(RecordList, ValuesByFieldType) {
     const char* text;
     bool fits;
   };
-  for (Case c : {Case{dtInteger, "12", true}, Case{dtInteger, " ", true}, Case{dtInteger, "12.5", false},
-                 Case{dtInteger, "12 m", false}, Case{dtFloat, "12,5", true},
-                 Case{dtFloat, "-0.25", true}, Case{dtFloat, "1.2.3", false}, Case{dtFloat, "km", false},
-                 Case{dtString, "km", true}, Case{dtDate, "someday", true}})
+  for (Case c :
+       {Case{dtInteger, "12", true}, Case{dtInteger, " ", true}, Case{dtInteger, "12.5", false},
+        Case{dtInteger, "12 m", false}, Case{dtFloat, "12,5", true}, Case{dtFloat, "-0.25", true},
+        Case{dtFloat, "1.2.3", false}, Case{dtFloat, "km", false}, Case{dtString, "km", true},
+        Case{dtDate, "someday", true}})
     EXPECT_EQ(CellTextFits(c.type, c.text), c.fits) << c.text;
 }
 

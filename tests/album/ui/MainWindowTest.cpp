@@ -68,7 +68,8 @@ class TNoBackupOps : public project::IProjectFileOps {
 };
 
 // Every question and error of the project commands, answered so that nothing changes.
-void DriveProjectCommands(TMainForm& form, const QString& folder, platform::ScriptedMessageBox& box) {
+void DriveProjectCommands(TMainForm& form, const QString& folder,
+                          platform::ScriptedMessageBox& box) {
   // The new-project dialog refusing a bad name and a folder that cannot be made.
   QDir().mkpath(project::DefaultProjectsFolder());
   Write(project::DefaultProjectsFolder() + "/Blocked", "a file where a folder should go");
@@ -185,8 +186,9 @@ void DriveTrackCommands(TMainForm& form, const QString& folder, platform::Script
   ConvertWithGPSBabel(gpx, folder + "/x.gpx", "gpx", "gpx");
   qputenv("PATH", path);
   const QString hanging = folder + "/hanging-gpsbabel";
-  Write(hanging, "#!/bin/sh\n[ \"$1\" = \"-^2\" ] && printf 'file\\trw----\\tgpx\\tGPX\\n' && exit 0\n"
-                 "exec sleep 60\n");
+  Write(hanging,
+        "#!/bin/sh\n[ \"$1\" = \"-^2\" ] && printf 'file\\trw----\\tgpx\\tGPX\\n' && exit 0\n"
+        "exec sleep 60\n");
   QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("ODYSSA_GPSBABEL", hanging.toLocal8Bit());
   SetGpsBabelTimeout(100);
@@ -340,10 +342,10 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   }
   // The one text no user can reach: the export dialog offers only its two filters.
   collected.TranslateItem("Main", "UnknownTrackFormat");
-  for (const char* item : {"TrackNotFound", "NotATrackFile", "LoadingTrack", "CalcBest",
-                           "GPSBabelConvertError", "GPSBabelMissing", "GPSBabelFormatMissing",
-                           "CantBackupProjectFile", "RecentProjectMissing", "CloseWithoutSaving",
-                           "FieldNeedsNumber", "GPSBabelTimedOut", "GPSBabelCancelled"})
+  for (const char* item :
+       {"TrackNotFound", "NotATrackFile", "LoadingTrack", "CalcBest", "GPSBabelConvertError",
+        "GPSBabelMissing", "GPSBabelFormatMissing", "CantBackupProjectFile", "RecentProjectMissing",
+        "CloseWithoutSaving", "FieldNeedsNumber", "GPSBabelTimedOut", "GPSBabelCancelled"})
     EXPECT_GE(collected.IndexOf("Main", item), 0) << item << " was not reached";
 
   for (const QString& language : files.Languages()) {
@@ -463,7 +465,8 @@ TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectsAndAMissingProjectIsNotRecr
   const QString walks = project::DefaultProjectsFolder() + "/Demo Walks";
   EXPECT_EQ(project::RecentProjects(), (QStringList{demo, walks}));
   QStringList menu;
-  for (QAction* a : form.RecentMenu->actions()) menu << a->text();
+  for (QAction* a : form.RecentMenu->actions())
+    menu << a->text();
   EXPECT_EQ(menu, (QStringList{QDir::toNativeSeparators(demo), QDir::toNativeSeparators(walks)}));
   ASSERT_TRUE(form.ReopenProject(walks));
   TLogBookDef& ground = *form.Project().LogBook();
@@ -471,7 +474,8 @@ TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectsAndAMissingProjectIsNotRecr
   ASSERT_EQ(ground.tables[0].Data.RowCount(), 1);
   const TTableDef& records = ground.tables[0];
   // The walk's record holds the distance walked (about 1.9 km), not a flight's measure.
-  const double km = std::get<double>(records.Data.Row(0)[std::size_t(records.GetFieldIndex("length"))]);
+  const double km =
+      std::get<double>(records.Data.Row(0)[std::size_t(records.GetFieldIndex("length"))]);
   EXPECT_GT(km, 1.5);
   EXPECT_LT(km, 2.5);
   ASSERT_TRUE(form.ReopenProject(demo));
@@ -491,7 +495,8 @@ TEST_F(MainWindowTest, AProjectThatCannotBeSavedClosesOnlyWhenTheUserSaysSo) {
   TMainForm form(files);
   form.InitTexts();
   QString folder;
-  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Stick", folder), TProject::TNewCheck::Ok);
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Stick", folder),
+            TProject::TNewCheck::Ok);
   ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
   const QByteArray before = [&] {
     QFile f(form.Project().LogBookFile());
@@ -609,9 +614,11 @@ namespace {
 QStringList ProjectTexts(TMainForm& form) {
   QStringList texts;
   QTreeWidgetItem* header = form.Pages->LogDataList->headerItem();
-  for (int c = 0; c < header->columnCount(); ++c) texts << header->text(c);
+  for (int c = 0; c < header->columnCount(); ++c)
+    texts << header->text(c);
   texts << form.Pages->RecordView->toHtml();
-  for (QTreeWidgetItemIterator it(form.Pages->TrackProps); *it; ++it) texts << (*it)->text(0);
+  for (QTreeWidgetItemIterator it(form.Pages->TrackProps); *it; ++it)
+    texts << (*it)->text(0);
   return texts;
 }
 
@@ -643,4 +650,3 @@ TEST_F(MainWindowTest, ChangingTheLanguageRetranslatesTheOpenProject) {
   ShowRecordAndTrack(german);
   EXPECT_EQ(changed, ProjectTexts(german));
 }
-
