@@ -24,7 +24,7 @@ std::unique_ptr<SerialPort> OpenDevice(const std::string& portName, int& error) 
   return PortOpener().Open(device, error);
 }
 
-// The open failure's text: the designed one, then the system's reason, and for a port the user
+// The open failure's text: the usual one, then the system's reason, and for a port the user
 // may not open how to get access.
 std::string OpenFailureText(int error) {
   std::string text = "Could not open serial port (sure it's the right one ?)";

@@ -19,8 +19,8 @@ constexpr int kSerialReadTimeoutMs = 50;
 // pause, the settings, a purge, another 100 ms. Gives 0 with block.port open, or -1 after an
 // error box captioned "Connecting to GPS on <port>": "Could not open serial port (sure it's the
 // right one ?)" when no try opened it, followed on a second line by the system's reason of the
-// last try (for a permission error with ": join the dialout group"), "Error while initialising port" when it opened but could
-// not be set up (no further tries then).
+// last try (for a permission error with ": join the dialout group"); "Error while initialising
+// port" when it opened but could not be set up (no further tries then).
 int OpenSerialPort(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff);
 
 // The same open and set-up once, without pauses or texts; on failure "COM port open error" on

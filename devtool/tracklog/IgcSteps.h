@@ -64,8 +64,9 @@ int VerifyIgcFile(IIgcDialogs& dialogs, const std::string& folder);
 // written unchanged or with the pilot lines typed in "Save IGC file from instrument"; otherwise
 // the points (after the vario filter) are written by WriteIgcText, signed when the log was
 // downloaded by this program. An existing file is replaced only after "File already exists,
-// overwrite ?", and only once the new one is wholly written (a failed save leaves it as it was). status (when given) gets "%d bytes written". Gives the bytes written, 0 when the
-// user cancelled, -1 after an error box (caption "Write IGC track log file").
+// overwrite ?", and only once the new one is wholly written (a failed save leaves it as it
+// was). status (when given) gets "%d bytes written". Gives the bytes written, 0 when the user
+// cancelled, -1 after an error box (caption "Write IGC track log file").
 int SaveIgcInteractively(const TrackLog& log, std::span<const int> selectedRows,
                          IgcSaveSettings& settings, IIgcDialogs& dialogs, ITransferContext* status);
 

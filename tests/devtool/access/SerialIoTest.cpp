@@ -85,8 +85,8 @@ TEST_F(SerialIo, WithoutADeviceTheOpenIsTriedTimeoutTimesOneSecondApart) {
   const std::uint64_t t = fTimed.fTimes.at(0);
   EXPECT_EQ(fTimed.fTimes, (std::vector<std::uint64_t>{t, t + 1000, t + 2000, t + 3000, t + 4000}));
   EXPECT_EQ(Boxes(), (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
-                                          "Could not open serial port (sure it's the right one "
-                                          "?)\nNo such file or directory"}}));
+                                         "Could not open serial port (sure it's the right one "
+                                         "?)\nNo such file or directory"}}));
 }
 
 namespace {
@@ -120,10 +120,10 @@ TEST_F(SerialIo, AFailedOpenSaysWhyAndHowToGetAccess) {
     SetPortOpener(&refusing);
     fUi->Clear();
     EXPECT_EQ(RunTransfer(ConnectSerial).result, -1);
-    EXPECT_EQ(Boxes(),
-              (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
-                                  "Could not open serial port (sure it's the right one ?)\n" +
-                                      reason}}));
+    EXPECT_EQ(
+        Boxes(),
+        (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
+                            "Could not open serial port (sure it's the right one ?)\n" + reason}}));
     EXPECT_LE(Boxes().at(0).second.size(), kBoxTextMax) << "the box would cut it";
   }
 }

@@ -210,9 +210,8 @@ TEST(WaypointFiles, EveryFormatReadsBackWhatItWrote) {
 // Files as other programs write them, each with one small flaw, read as a whole.
 TEST(WaypointFiles, FilesWithASmallFlawReadAsAWhole) {
   // A WinPilot file ending with a Ctrl-Z after its last line.
-  const Waypoints winPilot =
-      ReadAll(ReadBytes(WaypointFixture("flawed/winpilot-ctrl-z.dat")), WaypointFileKind::WinPilot,
-              nullptr, "winpilot-ctrl-z.dat");
+  const Waypoints winPilot = ReadAll(ReadBytes(WaypointFixture("flawed/winpilot-ctrl-z.dat")),
+                                     WaypointFileKind::WinPilot, nullptr, "winpilot-ctrl-z.dat");
   ASSERT_EQ(winPilot.size(), 3u);
   EXPECT_EQ(winPilot[2].identifier, "3");
   EXPECT_TRUE(winPilot[2].airport);
@@ -612,11 +611,12 @@ TEST(WaypointFiles, TextFullOfAmpersandsReadsInOnePass) {
   for (const WaypointFileKind kind : {WaypointFileKind::Gpx, WaypointFileKind::Kml}) {
     const std::string text =
         kind == WaypointFileKind::Gpx
-            ? "<?xml version=\"1.0\"?><gpx><wpt lat=\"46\" lon=\"7\"><name>A1</name><desc>" +
-                  desc + "</desc></wpt></gpx>"
+            ? "<?xml version=\"1.0\"?><gpx><wpt lat=\"46\" lon=\"7\"><name>A1</name><desc>" + desc +
+                  "</desc></wpt></gpx>"
             : "<?xml version=\"1.0\"?><kml><Document><Placemark><name>A1</name><description>" +
-                  desc + "</description><Point><coordinates>7,46</coordinates></Point>"
-                         "</Placemark></Document></kml>";
+                  desc +
+                  "</description><Point><coordinates>7,46</coordinates></Point>"
+                  "</Placemark></Document></kml>";
     const Waypoints read = ReadAll(text, kind, nullptr, "ampersands");
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].identifier, "A1");

@@ -94,7 +94,8 @@ TEST_F(GarminPty, AnAbortOnASilentUnitEndsTheDownloadAtOnce) {
   ASSERT_FALSE(r.status.empty());
   EXPECT_EQ(r.status.back(), "Transfer aborted");
   // The unit was told to end its transfer (the silent unit does not listen any more).
-  const std::vector<std::uint8_t> abortCommand = EncodeSerialFrame(static_cast<std::uint8_t>(kPidCommand), U16Data(kCmdAbortTransfer));
+  const std::vector<std::uint8_t> abortCommand =
+      EncodeSerialFrame(static_cast<std::uint8_t>(kPidCommand), U16Data(kCmdAbortTransfer));
   EXPECT_NE(DebugTraceContents().find(HexTraceText(abortCommand)), std::string::npos);
   EXPECT_LT(ms, 2000);  // generous: the read time-out is 50 ms, the unit's wait 5000 ms
 }

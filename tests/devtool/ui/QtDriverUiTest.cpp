@@ -104,8 +104,8 @@ TEST(QtDriverUi, AWorkerBoxDoesNotHoldTheExit) {
         return -1;
       });
   // Started before the boxes go on screen: a refusal would wait for a click.
-  ASSERT_EQ(StartGpsAccess(nullptr, access_function::kReadTrackLog, protocol_type::kGarminSerial,
-                           0, {}, {}),
+  ASSERT_EQ(StartGpsAccess(nullptr, access_function::kReadTrackLog, protocol_type::kGarminSerial, 0,
+                           {}, {}),
             0);
   QtDriverUi ui;
   IDriverUi* previousUi = SetDriverUi(&ui);
