@@ -1,10 +1,10 @@
 // Loading, linking and saving a large logbook: 5,000 records and 5,000 registered tracks with
 // their routes, against the raw XML parse of the same file.
 
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/LogBookXml.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
 #include "platform/AppFolders.h"
 
 #include <QCoreApplication>

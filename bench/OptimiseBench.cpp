@@ -12,8 +12,8 @@
 #include "devtool/analysis/FlightSearch.h"
 #include "devtool/analysis/FlightTables.h"
 #include "devtool/analysis/OlcStatistics.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/IgcFile.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Look-up in the translation table: every caption, menu item and message of the album goes
 // through it, and a full language file has a few thousand items.
 
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // bytes into tracks or an error text, never a crash, a hang or undefined behaviour; every track
 // it reads must write out as GPX and read back with the same points.
 
-#include "devtool/tracklog/GpxTrackFile.h"
+#include "devtool/files/GpxTrackFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // text, never a crash, a hang or undefined behaviour; a track it reads must write out as a trip
 // folder with a hash that verifies and read back with the same points.
 
-#include "devtool/tracklog/KmlTrackFile.h"
+#include "devtool/files/KmlTrackFile.h"
 
 #include <cstddef>
 #include <cstdint>

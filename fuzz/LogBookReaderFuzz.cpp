@@ -1,10 +1,10 @@
 // Fuzz target: the logbook reader must turn any bytes into a logbook or a ParseException,
 // never a crash, a hang or undefined behaviour.
 
+#include "album/locale/Localization.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/ParseException.h"
-#include "album/shell/Localization.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // never a crash, a hang or undefined behaviour; what it reads must write out and read back with
 // the same points.
 
-#include "devtool/tracklog/PltFile.h"
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
+#include "devtool/files/PltFile.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,9 +3,9 @@
 // record's limits and writes out as GPX and reads back with the same positions, altitudes,
 // times and airport flags.
 
-#include "devtool/tracklog/Semicircles.h"
-#include "devtool/waypoints/GpxWaypointFile.h"
-#include "devtool/waypoints/WaypointFile.h"
+#include "devtool/core/Semicircles.h"
+#include "devtool/files/GpxWaypointFile.h"
+#include "devtool/files/WaypointFile.h"
 
 #include <cstddef>
 #include <cstdint>

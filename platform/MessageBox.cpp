@@ -1,11 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Installable.h"
 #include "platform/ScriptedMessageBox.h"
 
 namespace platform {
 
 namespace {
-IMessageBox* gInstalled = nullptr;
+Installable<IMessageBox> gInstalled;
 }
 
 MsgButton EscapeButton(MsgButtons buttons) {
@@ -16,13 +17,11 @@ MsgButton EscapeButton(MsgButtons buttons) {
 
 IMessageBox& AppMessageBox() {
   static ScriptedMessageBox fallback;
-  return gInstalled ? *gInstalled : fallback;
+  return gInstalled.Get(fallback);
 }
 
 IMessageBox* SetAppMessageBox(IMessageBox* box) {
-  IMessageBox* previous = gInstalled;
-  gInstalled = box;
-  return previous;
+  return gInstalled.Install(box);
 }
 
 MsgButton ScriptedMessageBox::ShowMessage(const QString& text, MsgIcon icon, MsgButtons buttons) {

@@ -31,4 +31,13 @@ class QtMessageBox : public IMessageBox {
   std::function<QString(MsgButton)> fButtonText;
 };
 
+// Shows one modal QMessageBox: title, text, icon and buttons as IMessageBox gives them; a button
+// takes the text buttonText gives it (none or empty: Qt's own). place, when given, is called
+// once the box is shown and its size known, to move it. Gives the button pressed, or the escape
+// button (EscapeButton) when the box was closed. The one box of both programs.
+MsgButton ExecMessageBox(QWidget* parent, const QString& title, const QString& text, MsgIcon icon,
+                         MsgButtons buttons,
+                         const std::function<QString(MsgButton)>& buttonText = {},
+                         const std::function<void(QWidget*)>& place = {});
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // A message box that answers from a script instead of a user: tests queue the answers and
 // then check what was shown.
 
+#include "platform/Installable.h"
 #include "platform/MessageBox.h"
 
 #include <QList>
@@ -53,16 +54,12 @@ class ScriptedMessageBox : public IMessageBox {
 // Installs a scripted box for the lifetime of this object and restores the previous one after.
 class ScopedMessageBox {
  public:
-  ScopedMessageBox() : fPrevious(SetAppMessageBox(&fBox)) {}
-  ~ScopedMessageBox() { SetAppMessageBox(fPrevious); }
-  ScopedMessageBox(const ScopedMessageBox&) = delete;
-  ScopedMessageBox& operator=(const ScopedMessageBox&) = delete;
   ScriptedMessageBox* operator->() { return &fBox; }
   ScriptedMessageBox& operator*() { return fBox; }
 
  private:
   ScriptedMessageBox fBox;
-  IMessageBox* fPrevious;
+  ScopedInstall<IMessageBox> fInstall{SetAppMessageBox, &fBox};
 };
 
 }  // namespace platform

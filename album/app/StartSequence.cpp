@@ -1,13 +1,14 @@
 #include "album/app/StartSequence.h"
 
-#include "album/shell/LanguageFiles.h"
-#include "album/shell/Localization.h"
-#include "album/shell/MainWindow.h"
-#include "album/shell/Options.h"
-#include "album/shell/ProjectSettings.h"
+#include "album/locale/LanguageFiles.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
+#include "album/project/ProjectSettings.h"
+#include "album/ui/MainWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/ConsoleMessageBox.h"
 #include "platform/QtMessageBox.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,7 +80,7 @@ int RunAlbum(QApplication& app) {
       platform::SetAppMessageBox(interactive ? static_cast<platform::IMessageBox*>(&qtBox)
                                              : &consoleBox);
 
-  // A font that replaces the design font of every window (SubstFontName, read only).
+  // A font that replaces the font of every window (SubstFontName, read only).
   const QString substFont = project::SubstFontName();
   if (!substFont.isEmpty()) {
     QFont font = QApplication::font();
@@ -91,12 +92,23 @@ int RunAlbum(QApplication& app) {
   TMainForm mainForm(TLanguageFiles(userFolder, platform::DataFolder()));
   qtBox.SetParent(&mainForm);
   mainForm.InitTexts();
+  // A log-out, kill or Ctrl+C ends the album as a close does: the project is saved, and no box
+  // waits for an answer that will not come. The event loops end first (a dialog's as well), so
+  // the command that was running finishes before the project is closed under it.
+  platform::TerminationSignals terminations;
+  bool ending = false;
+  QObject::connect(&terminations, &platform::TerminationSignals::Received, &mainForm, [&] {
+    ending = true;
+    platform::SetAppMessageBox(&consoleBox);
+    QCoreApplication::exit(0);  // every running event loop, without asking the windows
+  });
   mainForm.show();
   mainForm.InitOnStart(interactive);
 
   int status = 0;
   if (interactive) {
-    status = app.exec();
+    if (!ending) status = app.exec();  // a signal during the start ends it at once
+    if (ending) mainForm.EndSession();
   } else {
     QApplication::processEvents();
     mainForm.ReportLanguageProblems();

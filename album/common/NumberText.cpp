@@ -1,5 +1,7 @@
 #include "album/common/NumberText.h"
 
+#include "platform/NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -10,7 +12,6 @@
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number part of text, without its blanks, in a char buffer for std::from_chars.
 class AsciiBuffer {
@@ -35,51 +36,6 @@ class AsciiBuffer {
   std::size_t fSize = 0;
 };
 
-// A number without surrounding blanks, in ASCII (n > 0).
-bool ParseAsciiNumber(const char* s, std::size_t n, double& value) {
-  // Check the form ourselves: std::from_chars also takes "inf", "nan" and rejects "+".
-  std::size_t i = 0;
-  const bool negative = s[0] == '-';
-  if (s[0] == '+' || s[0] == '-') ++i;
-  const std::size_t numberStart = s[0] == '+' ? 1 : 0;
-  int digits = 0;
-  bool nonZero = false;
-  long order = 0;  // decimal order of the leading significant digit, for range errors
-  for (; i < n && IsDigit(s[i]); ++i, ++digits) {
-    if (s[i] != '0') nonZero = true;
-    if (nonZero) ++order;
-  }
-  if (i < n && s[i] == '.') {
-    for (++i; i < n && IsDigit(s[i]); ++i, ++digits) {
-      if (s[i] != '0') nonZero = true;
-      if (!nonZero) --order;
-    }
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
-    if (i == n || !IsDigit(s[i])) return false;
-    long exponent = 0;
-    for (; i < n && IsDigit(s[i]); ++i) exponent = std::min(exponent * 10 + (s[i] - '0'), 100000L);
-    order += negativeExponent ? -exponent : exponent;
-  }
-  if (i != n) return false;
-
-  double v = 0;
-  const auto [end, error] = std::from_chars(s + numberStart, s + n, v, std::chars_format::general);
-  if (end != s + n) return false;
-  if (error == std::errc::result_out_of_range || std::isinf(v)) {
-    if (order > 0) return false;  // beyond the double range
-    v = negative ? -0.0 : 0.0;    // below the smallest double
-  } else if (error != std::errc()) {
-    return false;
-  }
-  value = v;
-  return true;
-}
-
 bool ParsePointStr(QStringView text, double& value) {
   qsizetype first = 0, last = text.size();
   while (first < last && IsBlank(text[first].unicode())) ++first;
@@ -90,7 +46,7 @@ bool ParsePointStr(QStringView text, double& value) {
   }
   AsciiBuffer buffer;
   if (!buffer.Assign(text.sliced(first, last - first))) return false;
-  return ParseAsciiNumber(buffer.Data(), buffer.Size(), value);
+  return platform::ParseDecimal(buffer.Data(), buffer.Size(), value);
 }
 
 // Copies literal pattern text, dropping the quotes around '...' and "..." parts.
@@ -121,43 +77,10 @@ double PointStrToFloat(QStringView text) {
 bool TryPointStrToFloat(QStringView text, double& value) { return ParsePointStr(text, value); }
 
 bool TryPointStrToFloat(const char* text, std::size_t size, double& value) {
-  std::size_t first = 0, last = size;
-  while (first < last && IsBlank(char16_t(text[first]))) ++first;
-  while (last > first && IsBlank(char16_t(text[last - 1]))) --last;
-  if (first == last) {
-    value = 0;
-    return true;
-  }
-  return ParseAsciiNumber(text + first, last - first, value);
+  return platform::ParseDecimal(text, size, value);
 }
 
-std::size_t FloatToPointChars(double value, char* out) {
-  auto put = [out](const char* text) {
-    const std::size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return n;
-  };
-  if (std::isnan(value)) return put("NAN");
-  if (std::isinf(value)) return put(value > 0 ? "INF" : "-INF");
-  if (value == 0) return put("0");
-  char text[40];
-  const auto result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-  // "%.15g" writes the exponent as e+20 / e-05; the files have E20 / E-5.
-  char* e = std::find(text, result.ptr, 'e');
-  char* end = result.ptr;
-  if (e != result.ptr) {
-    char* w = e;
-    *w++ = 'E';
-    const char* p = e + 1;
-    if (*p++ == '-') *w++ = '-';
-    while (p < result.ptr - 1 && *p == '0') ++p;
-    while (p < result.ptr) *w++ = *p++;
-    end = w;
-  }
-  std::memcpy(out, text, std::size_t(end - text));
-  return std::size_t(end - text);
-}
+std::size_t FloatToPointChars(double value, char* out) { return platform::FormatGeneral(value, out); }
 
 QString FloatToPointStr(double value) {
   char text[FloatToPointCharsSize];

@@ -34,7 +34,7 @@ bool TryPointStrToFloat(const char* text, std::size_t size, double& value);
 QString FloatToPointStr(double value);
 // The same text written to out (at least FloatToPointCharsSize bytes, no terminating NUL);
 // gives its length.
-constexpr std::size_t FloatToPointCharsSize = 40;
+constexpr std::size_t FloatToPointCharsSize = 40;  // platform::kGeneralNumberSize
 std::size_t FloatToPointChars(double value, char* out);
 
 // Round half to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -2.5 -> -2. Values beyond the qint64 range

@@ -1,9 +1,9 @@
 #include "album/logbook/LogBookDef.h"
 
 #include "album/common/XmlText.h"
+#include "album/locale/Localization.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/ParseException.h"
-#include "album/shell/Localization.h"
 
 #include <QDir>
 #include <QFile>

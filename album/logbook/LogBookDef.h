@@ -6,9 +6,9 @@
 // projects, base-air.xml for air projects) is loaded first and the project's file is laid over
 // it; what came from the base definition is never written into the project's file.
 
+#include "album/locale/Options.h"
 #include "album/logbook/TableDef.h"
 #include "album/logbook/TrackFiles.h"
-#include "album/shell/Options.h"
 #include "album/track/GpsTrack.h"
 
 #include <QByteArray>

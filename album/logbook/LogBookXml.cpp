@@ -3,6 +3,7 @@
 #include "album/common/NumberText.h"
 #include "album/common/XmlText.h"
 #include "album/logbook/ParseException.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,11 +44,8 @@ int AttrInt(pugi::xml_node node, const char* name, int fallback) {
 }
 
 int IntText(const char* s, int fallback) {
-  const char* end = s + std::strlen(s);
-  if (s != end && *s == '+') ++s;
   int value = 0;
-  const auto [ptr, error] = std::from_chars(s, end, value);
-  return error == std::errc() && ptr == end && s != end ? value : fallback;
+  return platform::ParseInteger(s, std::strlen(s), value) ? value : fallback;
 }
 
 bool AttrBool(pugi::xml_node node, const char* name, bool fallback) {

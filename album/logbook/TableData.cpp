@@ -4,6 +4,7 @@
 #include "album/common/XmlText.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/TableDef.h"
+#include "platform/NumberText.h"
 
 #include <charconv>
 #include <cstring>
@@ -66,12 +67,8 @@ TCellValue ReadDate(const TRawCell& raw) {
 
 // A decimal integer; 0 when the text is none.
 int ReadInteger(const TRawCell& raw) {
-  const char* begin = raw.Data();
-  const char* end = begin + raw.Size();
-  if (begin != end && *begin == '+') ++begin;
   int value = 0;
-  const auto [ptr, error] = std::from_chars(begin, end, value);
-  return error == std::errc() && ptr == end && begin != end ? value : 0;
+  return platform::ParseInteger(raw.Data(), raw.Size(), value) ? value : 0;
 }
 
 TCellValue Convert(TDataType type, const TRawCell& raw) {

@@ -1,9 +1,9 @@
 #include "album/logbook/TableDef.h"
 
 #include "album/common/XmlText.h"
+#include "album/locale/Localization.h"
 #include "album/logbook/LogBookXml.h"
 #include "album/logbook/ParseException.h"
-#include "album/shell/Localization.h"
 
 #include <cstring>
 
@@ -39,9 +39,9 @@ void TFieldDef::LoadFromNode(pugi::xml_node node, const TXmlDocument& doc) {
   DataType = RequiredDataType(node, "dataType", doc);
   VisibleInGrid = AttrBool(node, "VisibleInGrid", true);
   GridWidthPercent = AttrInt(node, "GridWidthPercent", 0);
-  DesignCaption = Attr(node, "Caption");
-  if (DesignCaption.isEmpty()) DesignCaption = Name;
-  Caption = DesignCaption;
+  DefaultCaption = Attr(node, "Caption");
+  if (DefaultCaption.isEmpty()) DefaultCaption = Name;
+  Caption = DefaultCaption;
   if (DataType == dtOption || DataType == dtSet) {
     SubType = RequiredDataType(node, "collectionDataType", doc);
     const QString collection = Attr(node, "collectionType");
@@ -116,7 +116,7 @@ int TLayoutGroupDef::getColumns() const {
 
 void TLayoutGroupDef::LoadFromNode(pugi::xml_node node, bool baseFile, const TXmlDocument& doc) {
   Name = Attr(node, "name");
-  DesignCaption = Caption = Attr(node, "Caption");
+  DefaultCaption = Caption = Attr(node, "Caption");
   Tab = Attr(node, "tab");
   Column = AttrInt(node, "column", 0);
   BaseFile = baseFile;
@@ -158,7 +158,7 @@ int TTableStatisticCalculations::Add(TTableStatisticCalcType itemType, const QSt
   TTableStatisticCalculation& c = AddNew();
   c.ItemType = itemType;
   c.fieldName = fieldName;
-  c.Caption = c.DesignCaption = caption;
+  c.Caption = c.DefaultCaption = caption;
   return Count() - 1;
 }
 
@@ -167,14 +167,14 @@ int TTableStatisticGroupBy::Add(const QString& fieldName, TDatePart datePart,
   TTableStatisticGroupByItem& g = AddNew();
   g.fieldName = fieldName;
   g.DatePart = datePart;
-  g.Caption = g.DesignCaption = caption;
+  g.Caption = g.DefaultCaption = caption;
   g.Sorted = sorted;
   g.SortedAscending = sortedAscending;
   return Count() - 1;
 }
 
 void TTableStatisticItem::LoadFromNode(pugi::xml_node node) {
-  Caption = DesignCaption = Attr(node, "Caption");
+  Caption = DefaultCaption = Attr(node, "Caption");
   DrawChart = AttrBool(node, "drawchart", false);
   Name = Attr(node, "Name");
   Parent = Attr(node, "Parent");
@@ -318,20 +318,20 @@ namespace {
 // The translation of a caption; a caption without text and without a translation stays
 // empty instead of showing the item's name.
 QString TranslateCaption(TLocalizationItems& t, const QString& module, const QString& item,
-                         const QString& designCaption) {
-  if (designCaption.isEmpty() && !t.DefaultItemsToFile && t.IndexOf(module, item) < 0) return {};
-  return t.TranslateItem(module, item, designCaption);
+                         const QString& defaultCaption) {
+  if (defaultCaption.isEmpty() && !t.DefaultItemsToFile && t.IndexOf(module, item) < 0) return {};
+  return t.TranslateItem(module, item, defaultCaption);
 }
 }  // namespace
 
 void TTableDef::Translate(TLocalizationItems& t, const QString& module) {
   for (TLayoutGroupDef& group : Layout.Groups)
-    group.Caption = TranslateCaption(t, module, "layoutgroup." + group.Name, group.DesignCaption);
+    group.Caption = TranslateCaption(t, module, "layoutgroup." + group.Name, group.DefaultCaption);
   for (TFieldDef& field : Fields)
-    field.Caption = TranslateCaption(t, module, field.Name, field.DesignCaption);
+    field.Caption = TranslateCaption(t, module, field.Name, field.DefaultCaption);
   for (TTableStatisticItem& item : Statistics) {
     const QString stat = "stat." + item.Name;
-    item.Caption = TranslateCaption(t, module, stat, item.DesignCaption);
+    item.Caption = TranslateCaption(t, module, stat, item.DefaultCaption);
     for (TTableStatisticCalculation& c : item.Calculations) {
       QString suffix;
       switch (c.ItemType) {
@@ -347,7 +347,7 @@ void TTableDef::Translate(TLocalizationItems& t, const QString& module) {
       }
       // A calculation of no known type has no item of its own and keeps its caption.
       if (!suffix.isEmpty())
-        c.Caption = TranslateCaption(t, module, stat + '.' + suffix, c.DesignCaption);
+        c.Caption = TranslateCaption(t, module, stat + '.' + suffix, c.DefaultCaption);
     }
     // A grouping level takes the item specific to this statistic when it exists, else the
     // field's own item; when neither exists it keeps its caption (and translator mode collects
@@ -357,11 +357,11 @@ void TTableDef::Translate(TLocalizationItems& t, const QString& module) {
       if (g.DatePart == dpYear) specific += QStringLiteral(".year");
       if (g.DatePart == dpMonth) specific += QStringLiteral(".month");
       if (t.IndexOf(module, specific) >= 0)
-        g.Caption = t.TranslateItem(module, specific, g.DesignCaption);
+        g.Caption = t.TranslateItem(module, specific, g.DefaultCaption);
       else if (t.IndexOf(module, g.fieldName) >= 0)
-        g.Caption = t.TranslateItem(module, g.fieldName, g.DesignCaption);
+        g.Caption = t.TranslateItem(module, g.fieldName, g.DefaultCaption);
       else
-        g.Caption = TranslateCaption(t, module, specific, g.DesignCaption);
+        g.Caption = TranslateCaption(t, module, specific, g.DefaultCaption);
     }
   }
 }

@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
 class TLocalizationItems;
 class TXmlDocument;
 class TXmlLineWriter;
@@ -31,9 +30,8 @@ class TFieldDef {
   bool VisibleInGrid = true;
   int GridWidthPercent = 0;
   QString Caption;         // shown to the user; translated
-  QString DesignCaption;   // the caption as the file gives it: the default of translations
+  QString DefaultCaption;   // the caption as the file gives it: the default of translations
   int GroupColumn = 0;                // run time, filled by the record editor
-  QWidget* EditControl = nullptr;     // run time, filled by the record editor
 
   // Reads a "field" element; values are appended to Values unless already there.
   void LoadFromNode(pugi::xml_node node, const TXmlDocument& doc);
@@ -54,7 +52,7 @@ class TLayoutGroupDef {
   };
   QString Name;     // key of the caption's translation
   QString Caption;
-  QString DesignCaption;
+  QString DefaultCaption;
   QString Tab;      // page of the record editor
   QList<Field> Fields;
   bool BaseFile = false;
@@ -90,7 +88,7 @@ class TTableStatisticCalculation {
  public:
   QString fieldName;
   QString Caption;
-  QString DesignCaption;
+  QString DefaultCaption;
   TTableStatisticCalcType ItemType = ctNone;
   int FieldIndex = -1;
   TFieldDef* Field = nullptr;
@@ -111,7 +109,7 @@ class TTableStatisticGroupByItem {
   int FieldIndex = -1;
   TFieldDef* Field = nullptr;
   QString Caption;
-  QString DesignCaption;
+  QString DefaultCaption;
   QString Name;
 };
 
@@ -131,7 +129,7 @@ class TTableStatisticItem {
   TTableStatisticCalculations Calculations;
   TTableStatisticGroupBy GroupByFields;
   QString Caption;
-  QString DesignCaption;
+  QString DefaultCaption;
   bool DrawChart = false;
   TChartType ChartType = ctChart;
   QString Name;

@@ -1,7 +1,7 @@
 #include "album/measure/RouteCheck.h"
 
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/track/Geodesy.h"
 #include "album/track/GpsTrack.h"
 

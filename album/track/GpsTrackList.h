@@ -1,8 +1,8 @@
 #pragma once
 // The tracks loaded in the main window, with extremes over all of them.
 
-#include "album/track/GpsTrack.h"
 #include "album/common/ObjectList.h"
+#include "album/track/GpsTrack.h"
 
 #include <QString>
 

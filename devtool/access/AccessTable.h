@@ -1,7 +1,14 @@
 #pragma once
-// Which access functions each protocol type supports.
+// Which access functions each protocol type serves, as the device table (devtool/protocols/
+// DeviceTable) installs them at start-up. Until then no pair is served.
 
-// Whether a worker routine exists for the pair; false for values out of range.
+#include <cstdint>
+
+// Sets the access functions of a protocol type, one bit per function (bit f = function f).
+// Types out of range are ignored. Install before transfers start.
+void SetAccessFunctions(int type, std::uint16_t functions);
+
+// Whether the table serves the pair; false for values out of range.
 bool AccessPairSupported(int function, int type);
 
 // The reason StartGpsAccess refuses a request, checked in this order: "Bad access type",

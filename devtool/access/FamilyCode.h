@@ -1,6 +1,7 @@
 #pragma once
 // The unit family that produced a track log (TrackLogDescription::familyCode). The completion
-// of a track-log read uses it to decide which buffers of the previous log to keep.
+// of a track-log read uses it to decide which buffers of the previous log to keep. Each protocol
+// type's family is a column of the device table (devtool/protocols/DeviceTable).
 
 namespace family_code {
 constexpr int kNone = 0;  // a log read from a file
@@ -18,7 +19,3 @@ constexpr int kIqBasic = 11;
 constexpr int kDigifly = 12;  // Digifly Leonardo, Digifly Air and Ascent
 constexpr int kSyride = 13;
 }  // namespace family_code
-
-// The family a protocol type's track-log reader reports; kNone for a type out of range and for
-// the unused type 18.
-int FamilyCodeOf(int protocolType);

@@ -4,8 +4,8 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialIo.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/Settings.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
 
 #include <atomic>
 #include <cerrno>
@@ -208,7 +208,13 @@ void WaitForAccessEnd() {
     if (state.active) state.active->RequestStop();
     worker = std::move(state.worker);
   }
+  if (!worker.joinable()) return;
+  // This is usually the thread that shows the boxes: a box the worker asks for now (or waits
+  // for already) must not wait for it, or neither would ever go on.
+  IDriverUi& ui = DriverUi();
+  ui.SetClosing(true);
   JoinUnlessSelf(worker);
+  ui.SetClosing(false);
 }
 
 bool LastTransferFailed() {

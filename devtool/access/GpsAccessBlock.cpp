@@ -1,7 +1,6 @@
 #include "devtool/access/GpsAccessBlock.h"
 
 #include "devtool/access/Pause.h"
-#include "devtool/driver/DriverUi.h"
 
 #include <chrono>
 
@@ -15,6 +14,43 @@ void AccessContext::SetProduct(std::string_view text) {
 
 void AccessContext::Notify(std::string_view text) {
   if (fOwner) fOwner->Notify(text);
+}
+
+// Boxes and host notifications go through the owner when there is one (a window or a test
+// may take them), else the program's own.
+void AccessContext::ShowError(std::string_view caption, std::string_view text) {
+  if (fOwner)
+    fOwner->ShowError(caption, text);
+  else
+    ITransferContext::ShowError(caption, text);
+}
+
+void AccessContext::StartPositions() {
+  if (fOwner)
+    fOwner->StartPositions();
+  else
+    ITransferContext::StartPositions();
+}
+
+void AccessContext::NotifyPosition(const TrackPointRecord& point) {
+  if (fOwner)
+    fOwner->NotifyPosition(point);
+  else
+    ITransferContext::NotifyPosition(point);
+}
+
+void AccessContext::StartWaypointCounts() {
+  if (fOwner)
+    fOwner->StartWaypointCounts();
+  else
+    ITransferContext::StartWaypointCounts();
+}
+
+void AccessContext::NotifyWaypointCount(int count) {
+  if (fOwner)
+    fOwner->NotifyWaypointCount(count);
+  else
+    ITransferContext::NotifyWaypointCount(count);
 }
 
 bool AccessContext::Aborted() {
@@ -47,6 +83,10 @@ void ShowAccessProduct(GpsAccessBlock& block, std::string_view text) {
   block.context.SetProduct(text);
 }
 
-void ReportAccessError(GpsAccessBlock&, std::string_view text, std::string_view caption) {
-  ShowErrorBox(caption, text);
+void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption) {
+  if (block.context.Aborted()) {
+    ShowAccessStatus(block, "Transfer aborted");
+    return;
+  }
+  block.context.ShowError(caption, text);
 }

@@ -5,8 +5,8 @@
 
 #include "devtool/access/DeclaredTask.h"
 #include "devtool/access/SerialPort.h"
-#include "devtool/driver/TransferContext.h"
-#include "devtool/tracklog/GpsTime.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/TrackLog.h"
 
 #include <any>
@@ -33,6 +33,11 @@ class AccessContext final : public ITransferContext {
   void SetStatus(std::string_view text) override;
   void SetProduct(std::string_view text) override;
   void Notify(std::string_view text) override;
+  void ShowError(std::string_view caption, std::string_view text) override;
+  void StartPositions() override;
+  void NotifyPosition(const TrackPointRecord& point) override;
+  void StartWaypointCounts() override;
+  void NotifyWaypointCount(int count) override;
   bool Aborted() override;
 
  private:
@@ -103,4 +108,6 @@ void PauseWorker(GpsAccessBlock& block, std::uint32_t milliseconds);
 // Shown on the owner's status line, product line, and as an error box.
 void ShowAccessStatus(GpsAccessBlock& block, std::string_view text);
 void ShowAccessProduct(GpsAccessBlock& block, std::string_view text);
+// After a stop request no box shows: a failure then is the stop's doing (the port refuses to
+// wait any longer), so the status line says "Transfer aborted" instead.
 void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption);

@@ -1,6 +1,6 @@
 #include "devtool/access/Pause.h"
 
-#include "devtool/driver/Clock.h"
+#include "devtool/core/Clock.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "devtool/access/RemainingTime.h"
 
-#include "devtool/driver/Clock.h"
+#include "devtool/core/Clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,21 +1,19 @@
 #include "devtool/access/SerialPort.h"
 
 #include "devtool/access/TermiosPort.h"
-
-#include <atomic>
+#include "platform/Installable.h"
 
 namespace {
-std::atomic<SerialPortOpener*> gOpener{nullptr};
+platform::Installable<SerialPortOpener> gOpener;
 }  // namespace
 
 SerialPortOpener& PortOpener() {
   static TermiosPortOpener termios;
-  SerialPortOpener* installed = gOpener.load();
-  return installed ? *installed : termios;
+  return gOpener.Get(termios);
 }
 
 SerialPortOpener* SetPortOpener(SerialPortOpener* opener) {
-  return gOpener.exchange(opener);
+  return gOpener.Install(opener);
 }
 
 int WriteTimeoutMs(std::size_t bytes, std::uint32_t speed) {

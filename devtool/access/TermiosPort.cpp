@@ -1,6 +1,6 @@
 #include "devtool/access/TermiosPort.h"
 
-#include "devtool/driver/Clock.h"
+#include "devtool/core/Clock.h"
 
 #include <fcntl.h>
 #include <poll.h>

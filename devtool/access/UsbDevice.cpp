@@ -1,21 +1,27 @@
 #include "devtool/access/UsbDevice.h"
 
 #include "devtool/access/LibusbDevice.h"
+#include "devtool/core/DriverUi.h"
+#include "platform/Installable.h"
 
-#include <atomic>
+#include <cerrno>
 
 namespace {
 
-std::atomic<UsbDeviceOpener*> gInstalled{nullptr};
+platform::Installable<UsbDeviceOpener> gInstalled;
 
 }  // namespace
 
 UsbDeviceOpener& UsbOpener() {
   static LibusbOpener libusb;
-  UsbDeviceOpener* installed = gInstalled.load();
-  return installed ? *installed : libusb;
+  return gInstalled.Get(libusb);
 }
 
 UsbDeviceOpener* SetUsbOpener(UsbDeviceOpener* opener) {
-  return gInstalled.exchange(opener);
+  return gInstalled.Install(opener);
+}
+
+std::string UsbDeviceOpener::ErrorText(int error) const {
+  if (error == EACCES || error == EPERM) return kUsbPermissionText;
+  return error > 0 ? SystemErrorText(error) : std::string();
 }

@@ -1,6 +1,6 @@
 #include "devtool/analysis/Ellipsoid.h"
 
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <cmath>
 

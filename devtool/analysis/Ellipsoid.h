@@ -2,7 +2,7 @@
 // The device tool's geodesy on the WGS 84 ellipsoid: the distance of two points (Vincenty's
 // inverse method) and the Transverse Mercator series that puts a flight on a plane.
 
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 // The distance [m] from (lat1, lon1) to (lat2, lon2) [rad] by Vincenty's inverse method: the
 // iteration stops when the longitude on the auxiliary sphere changes by less than 1e-10 of

@@ -2,9 +2,9 @@
 
 #include "devtool/analysis/Ellipsoid.h"
 #include "devtool/analysis/SpeedAnalysis.h"
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/StatusText.h"
-#include "devtool/driver/TransferContext.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/StatusText.h"
+#include "devtool/core/TransferContext.h"
 
 #include <algorithm>
 #include <cmath>

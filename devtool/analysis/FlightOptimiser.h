@@ -5,7 +5,7 @@
 // prepared for the KML and flight-log files, without a dialog.
 
 #include "devtool/analysis/FlightSearch.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <array>
 #include <cstdint>

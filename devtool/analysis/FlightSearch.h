@@ -1,7 +1,7 @@
 #pragma once
 // The searches over the flight tables: the greatest distance through 2 to 5 points, triangles
 // and out-and-return routes, all in whole table metres. Ties always go to the route found later
-// in the order the design walks the points (first point outermost, then the last, then the
+// in this order over the points (first point outermost, then the last, then the
 // middle ones).
 
 #include "devtool/analysis/FlightTables.h"
@@ -48,7 +48,7 @@ int SearchTriangles(const FlightTables& tables, const TriangleSearchOptions& opt
                     const SearchControl& control, ReducedRoute& freeTriangle,
                     ReducedRoute& faiTriangle);
 
-// The same search walking every triple without bounds: the plain form of the design, kept as
+// The same search walking every triple without bounds: the plain form, kept as
 // the reference the fast search is measured and tested against.
 int SearchTrianglesPlain(const FlightTables& tables, const TriangleSearchOptions& options,
                          const SearchControl& control, ReducedRoute& freeTriangle,

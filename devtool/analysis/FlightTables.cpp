@@ -1,6 +1,6 @@
 #include "devtool/analysis/FlightTables.h"
 
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // maxima and minima derived from them.
 
 #include "devtool/analysis/Ellipsoid.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "devtool/analysis/OlcStatistics.h"
 
 #include "devtool/analysis/FlightSearch.h"
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 #include "devtool/tracklog/IgcFile.h"
 
 #include <chrono>

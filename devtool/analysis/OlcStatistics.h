@@ -5,8 +5,8 @@
 // status text and, at the end, the result.
 
 #include "devtool/analysis/FlightOptimiser.h"
+#include "devtool/core/TrackPoint.h"
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // over the last seconds before a point) that the track statistics take their extremes from.
 // Speeds come from the ellipsoidal distance and the points' whole-second times.
 
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <span>
 #include <vector>

@@ -3,8 +3,8 @@
 // by the track analysis) speed. Each works in place: kept points move to the front in their order
 // and the new count is returned; the caller shortens the array.
 
+#include "devtool/core/TrackPoint.h"
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
 
 #include <span>
 

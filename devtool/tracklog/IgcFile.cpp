@@ -1,8 +1,8 @@
 #include "devtool/tracklog/IgcFile.h"
 
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/Crc32.h"
 #include "devtool/tracklog/ProgramVersion.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <algorithm>
 #include <cinttypes>

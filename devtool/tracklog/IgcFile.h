@@ -6,10 +6,10 @@
 // Reading is lenient about line ends (CR LF, LF or CR alone) and skips record types it does not
 // use; writing is exact: CR LF line ends, the documented field widths.
 
-#include "devtool/tracklog/GpsTime.h"
-#include "devtool/tracklog/SecurityKeys.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/SecurityKeys.h"
+#include "devtool/core/TrackPoint.h"
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
 
 #include <cstdint>
 #include <span>

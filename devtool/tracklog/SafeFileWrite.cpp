@@ -1,6 +1,6 @@
 #include "devtool/tracklog/SafeFileWrite.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,8 +2,8 @@
 // The one track log of the device tool: the log last downloaded from a unit or read from a file,
 // with what is known about where it came from.
 
-#include "devtool/tracklog/GpsTime.h"
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/GpsTime.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // Splitting a track log into flights before it is saved: a pause longer than the track gap time,
 // or a point that starts a new segment, begins a new part, and the user picks the parts to keep.
 
+#include "devtool/core/TrackPoint.h"
 #include "devtool/tracklog/TrackLog.h"
-#include "devtool/tracklog/TrackPoint.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "devtool/waypoints/WaypointRecord.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 
 #include <atomic>
 

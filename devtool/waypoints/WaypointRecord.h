@@ -3,7 +3,7 @@
 // that keep identifiers and comments fit for the units: an identifier is up to six characters
 // from "A"-"Z", "0"-"9" and "-", a comment up to 40 characters.
 
-#include "devtool/tracklog/GpsTime.h"
+#include "devtool/core/GpsTime.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // pipe).
 
 #include "devtool/access/MemoryUsbUnit.h"
+#include "devtool/core/TrackPoint.h"
 #include "devtool/protocols/garmin/GarminPacket.h"
 #include "devtool/protocols/garmin/SerialFrame.h"
-#include "devtool/tracklog/TrackPoint.h"
 #include "devtool/waypoints/WaypointRecord.h"
 #include "tests/sim/Simulator.h"
 

@@ -1,5 +1,7 @@
 #include "tests/sim/TransferRun.h"
 
+#include "devtool/protocols/DeviceTable.h"
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -14,6 +16,7 @@ bool WaitForIdle(int timeoutMs) {
 }
 
 TransferRun RunTransfer(TransferRoutine routine, TransferRequest request, int timeoutMs) {
+  InstallDeviceTable();  // the access functions the requests are checked against
   auto run = std::make_shared<TransferRun>();
   TransferRoutine previous = SetTransferRoutine(request.function, request.type, std::move(routine));
   const bool take = request.takeData;

@@ -4,13 +4,13 @@
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/UsbAccess.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/protocols/garmin/PowerOff.h"
 #include "devtool/protocols/garmin/TrackLogDownload.h"
 #include "devtool/protocols/garmin/TrackUpload.h"
 #include "devtool/protocols/garmin/WaypointDownload.h"
 #include "devtool/protocols/garmin/WaypointUpload.h"
-#include "devtool/tracklog/Semicircles.h"
 
 namespace garmin {
 
@@ -145,14 +145,6 @@ int UsbTransfer(GpsAccessBlock& block) {
   Unit unit;
   if (ConnectUsbUnit(link, *device, unit) != 0) return -1;
   return RunFunction(link, unit, CurrentGarminOptions().usbCheckWaypoints);
-}
-
-void InstallGarminRoutines() {
-  for (int function : {fn::kReadTrackLog, fn::kReadWaypoints, fn::kWriteWaypoints,
-                       fn::kSendWaypointsAsTrack, fn::kUploadAirspaces}) {
-    SetTransferRoutine(function, protocol_type::kGarminSerial, SerialTransfer);
-    SetTransferRoutine(function, protocol_type::kGarminUsb, UsbTransfer);
-  }
 }
 
 }  // namespace garmin

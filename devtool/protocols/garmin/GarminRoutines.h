@@ -1,7 +1,8 @@
 #pragma once
 // The Garmin transfers as worker routines of the GPS access layer, for the serial link
 // (protocol type 0) and USB (type 8): read track log, read waypoints, write waypoints, send
-// waypoints as a track log, upload airspaces.
+// waypoints as a track log, upload airspaces. The device table (devtool/protocols/DeviceTable)
+// lists them.
 //
 // Records: a track log read leaves TrackPoints in block.data (and the description: UTC, no
 // pressure altitude, downloaded, the Garmin family, the unit's names); a waypoint read leaves
@@ -14,8 +15,5 @@ namespace garmin {
 
 int SerialTransfer(GpsAccessBlock& block);
 int UsbTransfer(GpsAccessBlock& block);
-
-// Installs both routines for their five access functions.
-void InstallGarminRoutines();
 
 }  // namespace garmin

@@ -2,7 +2,7 @@
 
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialIo.h"
-#include "devtool/driver/Clock.h"
+#include "devtool/core/Clock.h"
 
 namespace garmin {
 

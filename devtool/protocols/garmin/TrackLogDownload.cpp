@@ -1,9 +1,8 @@
 #include "devtool/protocols/garmin/TrackLogDownload.h"
 
 #include "devtool/access/RemainingTime.h"
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/Notify.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/TrackPointCodec.h"
 
 #include <cstdio>
@@ -39,14 +38,14 @@ void StartDownload(GpsAccessBlock& block, int count) {
   block.progress = TransferProgress{};
   block.progress.expectedCount = count;
   block.progress.startTick = TickCount();
-  StartPositionNotifications();
+  block.context.StartPositions();
 }
 
 // Stores a decoded point: the first of the download starts a segment.
-void Store(TrackPoints& points, TrackPointRecord point) {
+void Store(GpsAccessBlock& block, TrackPoints& points, TrackPointRecord point) {
   if (points.empty()) point.flags |= kPointNewSegment;
   points.push_back(point);
-  NotifyPosition(point);
+  block.context.NotifyPosition(point);
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ int SerialTrackLogDownload(SerialLink& link, const Unit& unit, TrackPoints& poin
       TrackPointRecord point;
       if (!DecodeTrackPoint(unit.caps.trackPointType, packet.Data(), point))
         return fail("E206 Packet type/length mismatch");
-      Store(points, point);
+      Store(block, points, point);
     } else if (packet.id == kPidTrackHeader) {
       if (unit.caps.trackProtocol == 300) return fail("E208 Packet type/protocol mismatch");
     } else {
@@ -147,19 +146,21 @@ int UsbTrackLogDownload(UsbLink& link, const Unit& unit, TrackPoints& points) {
     return fail("E214 Track log memory allocation");
   StartDownload(block, count);
 
+  const auto stop = [&] {
+    link.Send(kUsbProtocolLayer, kUsbStartSession, {});
+    ShowAccessStatus(block, "Transfer aborted");
+    points.clear();
+    return -1;
+  };
   for (int received = 0; received < count; ++received) {
-    if (const int n = link.ReadPacket(packet)) return readError(214, n);
-    if (block.context.Aborted()) {
-      link.Send(kUsbProtocolLayer, kUsbStartSession, {});
-      ShowAccessStatus(block, "Transfer aborted");
-      points.clear();
-      return -1;
-    }
+    const int n = link.ReadPacket(packet);
+    if (block.context.Aborted()) return stop();  // also when the stop cut the read short
+    if (n) return readError(214, n);
     if (packet.id == kPidTrackPoint) {
       TrackPointRecord point;
       if (!DecodeTrackPoint(unit.caps.trackPointType, packet.Data(), point))
         return fail("E224 Packet type/length mismatch");
-      Store(points, point);
+      Store(block, points, point);
       if (points.size() == 2) ShowAccessStatus(block, "Receiving track positions");
       if (points.size() % 100 == 0)
         block.context.Notify(FormatPercent("Progress %/%", received + 1, count));

@@ -3,8 +3,8 @@
 // go to points; the first one always starts a segment. Each point goes to the host's position
 // notification.
 
+#include "devtool/core/TrackPoint.h"
 #include "devtool/protocols/garmin/GarminConnect.h"
-#include "devtool/tracklog/TrackPoint.h"
 
 namespace garmin {
 

@@ -2,7 +2,7 @@
 // Track points in the units' track point types (D300 to D304) and the track header sent on
 // upload.
 
-#include "devtool/tracklog/TrackPoint.h"
+#include "devtool/core/TrackPoint.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,7 @@
 #include "devtool/protocols/garmin/WaypointDownload.h"
 
-#include "devtool/driver/Clock.h"
-#include "devtool/driver/Notify.h"
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/WaypointCodec.h"
 
 #include <cstdio>
@@ -65,7 +64,7 @@ int SerialWaypointDownload(SerialLink& link, const Unit& unit, Waypoints& waypoi
   if (!check && !Reserve(waypoints, static_cast<std::size_t>(count)))
     return fail("E304 Waypoint memory allocation");
   const std::uint64_t start = TickCount();
-  StartWaypointCountNotifications();
+  block.context.StartWaypointCounts();
 
   for (int received = 0; received < count; ++received) {
     r = link.Wait(kPacketWaitMs, packet);
@@ -85,7 +84,7 @@ int SerialWaypointDownload(SerialLink& link, const Unit& unit, Waypoints& waypoi
     if (decoded == WaypointDecode::Bad) return fail("E306 Bad waypoint data packet");
     if (decoded == WaypointDecode::BadTypeBytes) return fail("E309 Bad waypoint data packet");
     link.SendAck(static_cast<std::uint8_t>(kPidWaypoint));
-    NotifyWaypointCount(received + 1);
+    block.context.NotifyWaypointCount(received + 1);
     Take(waypoints, waypoint, check);
     if ((received + 1) % 5 == 0)
       ShowAccessStatus(block, FormatPercent("Waypoint % of % received", received + 1, count));

@@ -1,6 +1,6 @@
 #include "devtool/protocols/garmin/WaypointUpload.h"
 
-#include "devtool/driver/StatusText.h"
+#include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/WaypointCodec.h"
 
 namespace garmin {

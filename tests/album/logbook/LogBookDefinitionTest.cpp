@@ -226,7 +226,7 @@ TEST_F(LogBookTest, MissingBaseDefinitionIsAnError) {
   EXPECT_EQ(fresh.tables.Count(), 0);
 }
 
-TEST_F(LogBookTest, ANewDefinitionHasTheDesignDefaults) {
+TEST_F(LogBookTest, ANewDefinitionHasTheDefaults) {
   TLogBookDef fresh;
   EXPECT_EQ(fresh.DistanceUnits, duKM);
   EXPECT_EQ(fresh.SpeedUnits, suMpS);

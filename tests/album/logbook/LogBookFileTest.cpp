@@ -82,7 +82,7 @@ TEST_F(LogBookTest, FileLayoutRules) {
 TEST_F(LogBookTest, TextsReadBackUnchanged) {
   TLogBookDef written;
   written.SetProjectType(projectAir);
-  written.Flags = "a \"quoted\" <flag> & more";  // unescaped in the design: a quote broke the file
+  written.Flags = "a \"quoted\" <flag> & more";  // once written unescaped: a quote broke the file
   written.DefaultModel = "my \"model\"";
   written.ProjectComments = "Line 1\r\nLine 2 ]]> & <tag> \"q\"";
   TTableDef& table = written.tables.AddNew();

@@ -1,10 +1,10 @@
 #pragma once
 // Shared pieces of the logbook tests.
 
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/logbook/LogBookXml.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
 
 #include <QFile>
 #include <QTemporaryDir>

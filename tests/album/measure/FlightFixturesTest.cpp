@@ -38,7 +38,7 @@ void ExpectInsideFlownPart(const TGpsTrack& track) {
 TEST(FlightFixtures, TriangleWhoseClosingBoundMustHoldForEveryStartAndFinish) {
   // An FAI triangle of 11.8 km (sides 28.04, 43.9 and 28.05 percent) closed within 8 m. The
   // closing-distance bound taken only from the start's own area and the last area (as first
-  // designed) is too high for it and lost the triangle.
+  // written) is too high for it and lost the triangle.
   std::unique_ptr<TGpsTrack> track = Load("xcscore__d3p.gpx");
   ASSERT_TRUE(track);
   TMeasureTrackOptions options;

@@ -1,11 +1,11 @@
 #include "MeasureTestSupport.h"
 #include "album/common/NumberText.h"
 #include "album/common/Progress.h"
+#include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/ProjectTrack.h"
 #include "album/logbook/TrackFiles.h"
 #include "album/measure/RouteCheck.h"
-#include "album/shell/Localization.h"
-#include "album/shell/Options.h"
 #include "album/track/GpsTrackList.h"
 
 #include <gtest/gtest.h>

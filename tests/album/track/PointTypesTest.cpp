@@ -273,7 +273,7 @@ std::unique_ptr<TGpsTrack> ReadIgcFixes(const QString& fileName) {
 TEST(PointTypes, RealShortFlight) {
   // A paraglider flight of two minutes: 20 s on the launch, a glide of 130 m down, the landing
   // at 10:35:5x, then the pilot walks off at about 1 m/s.
-  auto track = ReadIgcFixes(QStringLiteral(ODYSSA_FIXTURES "/track/xcscore__marcourt.igc"));
+  auto track = ReadIgcFixes(QStringLiteral(ODYSSA_FIXTURES "/igc/xcscore__marcourt.igc"));
   ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->Points.Count(), 221);
   tracktest::Compute(*track, true);

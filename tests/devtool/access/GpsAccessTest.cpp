@@ -3,8 +3,9 @@
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
 #include "devtool/access/MemoryLine.h"
-#include "devtool/driver/DriverUi.h"
-#include "devtool/driver/Settings.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
+#include "devtool/protocols/DeviceTable.h"
 #include "platform/SerialPorts.h"
 #include "tests/sim/TransferRun.h"
 
@@ -32,6 +33,7 @@ namespace pt = protocol_type;
 class GpsAccess : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallDeviceTable();
     ResetSettings();
     SetCommandLineTimeout(0);
     fPreviousOpener = SetPortOpener(&fOpener);

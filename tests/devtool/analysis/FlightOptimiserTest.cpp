@@ -5,9 +5,9 @@
 #include "devtool/analysis/Ellipsoid.h"
 #include "devtool/analysis/FlightTables.h"
 #include "devtool/analysis/OlcStatistics.h"
-#include "devtool/driver/TransferContext.h"
+#include "devtool/core/Semicircles.h"
+#include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/IgcFile.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "devtool/analysis/SpeedAnalysis.h"
 
 #include "devtool/analysis/Ellipsoid.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/DownloadFilters.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
 

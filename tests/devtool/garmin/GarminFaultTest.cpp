@@ -1,4 +1,4 @@
-// Every fault, at every step of each Garmin conversation, ends the transfer with a designed
+// Every fault, at every step of each Garmin conversation, ends the transfer with a known
 // error text and -1: nothing is handed back, the port or USB unit is closed, and the transfer
 // slot is free for the next one.
 
@@ -15,8 +15,10 @@ namespace fn = access_function;
 
 namespace {
 
-// The texts of the connection, which carry no number, and the numbered ones of the transfers.
-bool Designed(const std::string& box) {
+// The texts of the connection, which carry no number (a failed open adds the reason on a second
+// line), and the numbered ones of the transfers.
+bool KnownFailure(std::string box) {
+  if (box.find(": Could not open ") != std::string::npos) box = box.substr(0, box.find('\n'));
   static const std::regex numbered(R"(^[A-Za-z. ]+: E[0-9]{3} [A-Za-z].*$)");
   static const char* const connect[] = {
       "Connecting to GPS on /dev/sim-garmin: Could not open serial port (sure it's the right one "
@@ -66,7 +68,7 @@ class GarminFaults : public GarminTest {
     EXPECT_EQ(r.run.completions, 1) << where;
     EXPECT_EQ(r.run.result, -1) << where;
     ASSERT_EQ(r.boxes.size(), 1u) << where;
-    EXPECT_TRUE(Designed(r.boxes[0])) << where << ": " << r.boxes[0];
+    EXPECT_TRUE(KnownFailure(r.boxes[0])) << where << ": " << r.boxes[0];
     // A read hands back nothing (a write's own records may still be in the block, to be freed).
     if (r.run.data.has_value() && !std::any_cast<AirspaceTracks>(&r.run.data)) {
       const Waypoints* input = std::any_cast<Waypoints>(&r.run.data);
@@ -104,7 +106,7 @@ TEST_F(GarminFaults, APortThatFailsAtAnyStepEndsEachSerialConversationCleanly) {
 
 TEST_F(GarminFaults, AUnitThatMisbehavesAtAnyPacketEndsEachSerialConversationCleanly) {
   SetCommandLineTimeout(2);  // one product request round
-  FastClock clock(25);       // the designed time-outs, 25 times faster
+  FastClock clock(25);       // the real time-outs, 25 times faster
   for (const Conversation& c : Conversations()) {
     const auto sweep = [&](const char* fault, auto makeFaults, SimFaults line = {}) {
       for (int k = 0; k < 200; ++k) {

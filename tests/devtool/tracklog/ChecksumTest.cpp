@@ -1,5 +1,5 @@
+#include "devtool/core/SecurityKeys.h"
 #include "devtool/tracklog/Crc32.h"
-#include "devtool/tracklog/SecurityKeys.h"
 #include "devtool/tracklog/Sha1.h"
 
 #include <gtest/gtest.h>

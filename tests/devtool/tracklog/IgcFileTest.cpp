@@ -1,6 +1,6 @@
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "tests/devtool/IgcFixture.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
 

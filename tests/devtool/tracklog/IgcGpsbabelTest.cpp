@@ -1,8 +1,8 @@
 // GPSBabel as a second reader of the IGC files we write: started as a real child process, it
 // must find the same fixes (time, position, both altitudes) as our own reader.
 
+#include "devtool/core/Semicircles.h"
 #include "devtool/tracklog/IgcFile.h"
-#include "devtool/tracklog/Semicircles.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>

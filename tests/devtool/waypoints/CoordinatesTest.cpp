@@ -1,7 +1,7 @@
 // Position texts, the display form, NMEA fields, UTM (with GeographicLib as the oracle) and the
 // FAI-sphere distance.
 
-#include "devtool/tracklog/Semicircles.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/waypoints/PositionText.h"
 #include "devtool/waypoints/Utm.h"
 

@@ -1,8 +1,8 @@
 // The identifier and comment rules, and the "Modify waypoint ID" question within one read.
 
-#include "tests/devtool/waypoints/WaypointTestSupport.h"
+#include "tests/devtool/files/WaypointTestSupport.h"
 
-#include "devtool/driver/DriverUi.h"
+#include "devtool/core/DriverUi.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,88 @@
+#include "devtool/protocols/DeviceTable.h"
+
+#include "devtool/access/AccessTable.h"
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/FamilyCode.h"
+#include "devtool/access/GpsAccess.h"
+#include "devtool/protocols/garmin/GarminRoutines.h"
+
+#include <initializer_list>
+
+namespace {
+
+constexpr std::uint16_t Functions(std::initializer_list<int> functions) {
+  std::uint16_t mask = 0;
+  for (int f : functions) mask = static_cast<std::uint16_t>(mask | (1u << f));
+  return mask;
+}
+
+using DL = DeviceLink;
+namespace pt = protocol_type;
+namespace fc = family_code;
+
+constexpr DeviceFamily kFamilies[] = {
+    {pt::kGarminSerial, "Garmin, serial", Functions({0, 1, 3, 6, 7}), fc::kGarmin, DL::Serial,
+     garmin::SerialTransfer},
+    {pt::kMlr, "MLR and Digifly Leonardo (MLR mode), NMEA", Functions({0, 1, 3}), fc::kMlr,
+     DL::Serial, nullptr},
+    {pt::kTopNavigator, "Top Navigator (TNCM)", Functions({0, 1, 3}), fc::kTopNavigator,
+     DL::Serial, nullptr},
+    {pt::kLogIt, "LogIt and Tracklogger", Functions({1, 2, 4, 5}), fc::kLogIt, DL::Serial,
+     nullptr},
+    {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
+     Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, nullptr},
+    {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial, nullptr},
+    {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial, nullptr},
+    {pt::kXcTrainer, "XC Trainer", Functions({0, 1, 3}), fc::kTopNavigator, DL::Serial, nullptr},
+    {pt::kGarminUsb, "Garmin, USB", Functions({0, 1, 3, 6, 7}), fc::kGarmin, DL::Usb,
+     garmin::UsbTransfer},
+    {pt::kTopNavigatorMxp, "Top Navigator, MXP protocol", Functions({1}), fc::kTopNavigator,
+     DL::Serial, nullptr},
+    {pt::kXcTrainerMxp, "XC Trainer, MXP protocol", Functions({1}), fc::kTopNavigator, DL::Serial,
+     nullptr},
+    {pt::kBraunigerAllTracks, "Brauniger/Flytec, all tracks in one run", Functions({1}),
+     fc::kBrauniger, DL::Serial, nullptr},
+    {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial, nullptr},
+    {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},
+    {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial, nullptr},
+    {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial, nullptr},
+    {pt::kIqBasic, "IQ Basic and Flytec 6015", Functions({0, 1, 3, 9}), fc::kIqBasic, DL::Serial,
+     nullptr},
+    {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({0, 1, 3, 9}),
+     fc::kDigifly, DL::Serial, nullptr},
+    {pt::kUnused, "not used", 0, fc::kNone, DL::None, nullptr},
+    {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial, nullptr},
+    {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid, nullptr},
+};
+static_assert(std::size(kFamilies) == kProtocolTypeCount, "one row per protocol type");
+
+constexpr bool RowsInTypeOrder() {
+  for (std::size_t i = 0; i < std::size(kFamilies); ++i)
+    if (kFamilies[i].type != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(RowsInTypeOrder(), "row i is protocol type i");
+
+}  // namespace
+
+std::span<const DeviceFamily> DeviceFamilies() { return kFamilies; }
+
+const DeviceFamily* FindDeviceFamily(int type) {
+  if (type < 0 || type >= kProtocolTypeCount) return nullptr;
+  return &kFamilies[type];
+}
+
+int FamilyCodeOf(int protocolType) {
+  const DeviceFamily* family = FindDeviceFamily(protocolType);
+  return family ? family->familyCode : fc::kNone;
+}
+
+void InstallDeviceTable() {
+  for (const DeviceFamily& family : kFamilies) {
+    SetAccessFunctions(family.type, family.functions);
+    if (!family.routine) continue;
+    for (int function = 0; function < kAccessFunctionCount; ++function)
+      if ((family.functions >> function) & 1u)
+        SetTransferRoutine(function, family.type, family.routine);
+  }
+}
