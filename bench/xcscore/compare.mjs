@@ -1,12 +1,14 @@
 // Side-by-side comparison of odyssa-measure and the igc-xc-score package on IGC flights.
 //
 //   npm ci                                  (once, in this folder)
-//   node compare.mjs [--measure PATH] [--maxtime S] [--xcscore-only] [FILE.igc ...]
+//   node compare.mjs [--measure PATH] [--maxtime S] [--distances FILE] [--xcscore-only] [FILE.igc ...]
 //
 // --measure: the odyssa-measure binary (default ../../build/release/tools/odyssa-measure);
 // --maxtime: seconds igc-xc-score may search per rule before its best is taken as it is (then
 // marked "not proven"; default 60); --xcscore-only: only igc-xc-score, one JSON line per flight
-// (used by the benchmark measure_bench).
+// (used by the benchmark measure_bench); --distances: igc-xc-score's distances per rule are taken
+// from the JSON lines of an earlier run's output where it has them (its XContest time is always
+// measured anew).
 //
 // The speed table first: for each flight the album's automatic measurement (`odyssa-measure
 // --type auto FILE`, every route type, the fastest of three runs) against igc-xc-score's solver
@@ -39,10 +41,12 @@ const args = process.argv.slice(2);
 let measure = path.join(here, '../../build/release/tools/odyssa-measure');
 let maxtime = 60;
 let xcscoreOnly = false;
+let distancesFile = '';
 const files = [];
 for (let i = 0; i < args.length; i++) {
     if (args[i] === '--measure') measure = args[++i];
     else if (args[i] === '--maxtime') maxtime = +args[++i];
+    else if (args[i] === '--distances') distancesFile = args[++i];
     else if (args[i] === '--xcscore-only') xcscoreOnly = true;
     else files.push(args[i]);
 }
@@ -220,16 +224,25 @@ function ours(file) {
     return result;
 }
 
+// igc-xc-score's distances of an earlier run (its JSON lines, --distances): they do not change
+// from run to run, and finding them takes most of the script's time.
+const knownDistances = new Map();
+if (distancesFile)
+    for (const line of fs.readFileSync(distancesFile, 'utf8').split('\n'))
+        if (line.startsWith('{')) {
+            const r = JSON.parse(line);
+            if (r.xcscore) knownDistances.set(r.file, r.xcscore);
+        }
+
 function xcscore(file) {
     const none = () => ({ metres: 0, ms: 0, optimal: false });
     const x = { file, points: 0, xcontest: none(), od: none(), fai: none(), oar: none(), tri: none(), error: undefined };
     try {
         const flight = IGCParser.parse(fs.readFileSync(file, 'utf8'), { lenient: true });
         x.xcontest = solveXContest(flight);
-        x.od = solve(flight, openDistance);
-        x.fai = solve(flight, faiTriangle);
-        x.oar = solve(flight, outAndReturn);
-        x.tri = solve(flight, flatTriangle);
+        const known = knownDistances.get(path.basename(file));
+        for (const [key, rule] of [['od', openDistance], ['fai', faiTriangle], ['oar', outAndReturn], ['tri', flatTriangle]])
+            x[key] = known && known[key] ? known[key] : solve(flight, rule);
         x.points = flight.filtered ? flight.filtered.length : flight.fixes.length;
     } catch (e) {
         x.error = String(e.message || e);
