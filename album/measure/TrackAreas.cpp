@@ -314,6 +314,13 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
     }
   }
   const bool threaded = helper.joinable();
+  // Whatever ends the loop below, the helper is waited for before its rows go away.
+  struct TJoin {
+    std::thread& thread;
+    ~TJoin() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{helper};
 
   // The closing bound: the least distance between an area up to i and one from e on, the
   // smaller of the row above's and the least from area i to the columns from e on. In single
