@@ -1,5 +1,6 @@
 #include "devtool/ui/QtDriverUi.h"
 
+#include "devtool/core/Translation.h"
 #include "platform/QtMessageBox.h"
 #include "platform/Windows1252.h"
 
@@ -29,7 +30,7 @@ MsgButton QtDriverUi::ShowBox(BoxKind kind, const std::string& caption, const st
 }
 
 MsgButton QtDriverUi::ShowHere(BoxKind kind, const std::string& caption, const std::string& text) {
-  return platform::ExecMessageBox(fParent, Decode(caption), Decode(text), BoxIcon(kind),
+  return platform::ExecMessageBox(fParent, Decode(Tr(caption)), Decode(Tr(text)), BoxIcon(kind),
                                   BoxButtons(kind), {},
                                   [](QWidget* box) { PlaceDialog(box); });
 }
