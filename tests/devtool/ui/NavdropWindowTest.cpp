@@ -1,0 +1,320 @@
+// Navdrop's window driven like a user does: a simulated Garmin unit on a pseudo-terminal is read
+// through the menu, the log saved in every track format and read back, the OLC statistics run,
+// a waypoint edited and the waypoints uploaded again. With NAVDROP_SCREENSHOT_DIR set, the
+// window in each list mode, the OLC statistics and the graphs are written there as PNG files
+// (1280x800 for the main window).
+
+#include "devtool/access/GpsAccess.h"
+#include "devtool/commands/FileCommands.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
+#include "devtool/ui/NavdropWindow.h"
+#include "tests/sim/GarminSim.h"
+#include "tests/sim/PseudoTerminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <deque>
+#include <functional>
+
+// From devtool/protocols/DeviceTable.h, whose DeviceLink enumeration the simulators' link class
+// shadows.
+void InstallDeviceTable();
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+QWidget* TopLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+void Screenshot(QWidget* widget, const char* name) {
+  const QByteArray folder = qgetenv("NAVDROP_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !widget) return;
+  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+// Runs action once a top-level window named name shows (a modal dialog's event loop runs
+// meanwhile).
+void WhenShown(const char* name, std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, name, action] {
+    if (QWidget* w = TopLevel(name)) {
+      poll->stop();
+      poll->deleteLater();
+      action(w);
+    }
+  });
+  poll->start(20);
+}
+
+class ScriptedDialogs final : public IDriverDialogs {
+ public:
+  std::deque<std::string> paths;
+  std::deque<NewLog> newLogs;
+
+  std::optional<std::string> AskOpenFile(const std::string&, const std::string&,
+                                         const std::string&) override {
+    return Next();
+  }
+  std::optional<std::string> AskSaveFile(const std::string&, const std::string&,
+                                         const std::string&, const std::string&) override {
+    return Next();
+  }
+  std::optional<IgcPilotValues> AskInstrumentValues(const IgcPilotValues& found) override {
+    return found;
+  }
+  std::optional<IgcSaveValues> AskSaveValues(const IgcSaveValues& preset) override {
+    return preset;
+  }
+  std::optional<Choice> AskSaveFile(const std::string&, const std::vector<std::string>&,
+                                    const std::string&, const std::string&) override {
+    const std::optional<std::string> path = Next();
+    if (!path) return std::nullopt;
+    return Choice{*path, 0};
+  }
+  Existing AskExisting(const std::string&) override { return Existing::Overwrite; }
+  NewLog AskNewTrackLog(const TrackLogSpan&, const TrackLogSpan&) override {
+    if (newLogs.empty()) return NewLog::Cancel;
+    const NewLog answer = newLogs.front();
+    newLogs.pop_front();
+    return answer;
+  }
+
+ private:
+  std::optional<std::string> Next() {
+    if (paths.empty()) return std::nullopt;
+    std::string path = paths.front();
+    paths.pop_front();
+    return path;
+  }
+};
+
+class NavdropWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    InstallDeviceTable();
+    ReplaceCurrentTrackLog({});
+    ASSERT_TRUE(pty.Valid());
+    ASSERT_TRUE(folder.isValid());
+    SetSettingText(Setting::PortName, pty.SlavePath());
+    simulator.Start();
+    window.SetDialogs(&dialogs);
+    window.show();
+  }
+  void TearDown() override {
+    window.close();
+    WaitForAccessEnd();
+    simulator.Stop();
+    ReplaceCurrentTrackLog({});
+  }
+
+  std::string Path(const char* name) const {
+    return QString(folder.path() + "/" + name).toStdString();
+  }
+
+  void Trigger(const char* action) {
+    QAction* a = window.Action(action);
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+  }
+
+  // Starts a device command and waits for its completion.
+  void RunTransfer(const char* action) {
+    Trigger(action);
+    ASSERT_TRUE(window.Session().busy) << action;
+    ASSERT_TRUE(WaitFor([&] { return !window.Session().busy; })) << action;
+  }
+
+  ScopedDriverUi ui;
+  PseudoTerminal pty;
+  const GarminUnitSetup setup = DemoGarminSetup(300, 12);
+  GarminUnit unit{setup};
+  GarminSerialDevice device{unit};
+  Simulator simulator{pty, device};
+  QTemporaryDir folder;
+  ScriptedDialogs dialogs;
+  NavdropWindow window;
+};
+
+}  // namespace
+
+TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
+  // Download the track log with the first device button's command.
+  RunTransfer("read40029");
+  ASSERT_EQ(CurrentTrackLog().points.size(), setup.track.size()) << ::testing::PrintToString(ui->Texts());
+  EXPECT_FALSE(CurrentTrackLog().saved);
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+  EXPECT_EQ(window.List()->model()->index(0, 6).data().toString(), "START");
+  Screenshot(&window, "tracklog");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  EXPECT_EQ(window.List()->model()->columnCount(), 8);
+  Screenshot(&window, "tracklog-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  // A second read over the unsaved log asks first; Cancel keeps the log and starts nothing.
+  ui->Answer(platform::mbCancel);
+  Trigger("read40029");
+  EXPECT_FALSE(window.Session().busy);
+  ASSERT_FALSE(ui->Boxes().empty());
+  EXPECT_EQ(ui->Boxes().back().text, "Continue without saving current track log ?");
+
+  // Save the whole log in every track format and as IGC, and read each back.
+  window.List()->selectAll();
+  const TrackPoints downloaded = CurrentTrackLog().points;
+  for (const char* name : {"flight.plt", "flight.gpx", "flight.kml", "flight.mps"}) {
+    dialogs.paths.push_back(Path(name));
+    Trigger("saveLogAs");
+    EXPECT_TRUE(WaitFor([&] { return window.StatusLine() == "300 positions written"; }, 5000))
+        << name << window.StatusLine().toStdString();
+    window.findChild<QLabel*>("statusLine")->clear();
+  }
+  EXPECT_TRUE(CurrentTrackLog().saved);
+  dialogs.paths.push_back(Path("flight.igc"));
+  Trigger("saveIgc");
+  for (const char* name : {"flight.plt", "flight.gpx", "flight.kml", "flight.mps", "flight.igc"}) {
+    ui->Clear();
+    dialogs.paths.push_back(Path(name));
+    dialogs.newLogs.push_back(IDriverDialogs::NewLog::Overwrite);
+    Trigger("openLog");
+    const TrackPoints& read = CurrentTrackLog().points;
+    ASSERT_EQ(read.size(), downloaded.size()) << name << ::testing::PrintToString(ui->Texts());
+    EXPECT_EQ(read.back().time, downloaded.back().time) << name;
+    EXPECT_NEAR(read.back().latitude, downloaded.back().latitude, 2000) << name;
+    EXPECT_TRUE(WaitFor([&] { return window.StatusLine().startsWith("300 positions read"); }, 5000))
+        << name;
+  }
+  // Only the KML file carries the hash that shows the log is unchanged.
+  EXPECT_EQ(window.StatusLine(), "300 positions read");
+
+  // The OLC statistics over every position, run to their end.
+  window.List()->selectAll();
+  QString best;
+  WhenShown("OlcStatistics", [&](QWidget* dialog) {
+    auto* final = dialog->findChild<QLabel*>("finalResult");
+    WaitFor([&] { return !final->text().isEmpty(); });
+    best = final->text();
+    Screenshot(dialog, "olc-statistics");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Trigger("olcSelected");
+  EXPECT_TRUE(best.startsWith("Best result is ")) << best.toStdString();
+
+  // The graphs of every position.
+  for (const char* name : {"showVario", "showGlide", "showPolar"}) {
+    Trigger(name);
+    ASSERT_NE(window.GraphView(), nullptr) << name << ::testing::PrintToString(ui->Texts());
+    window.GraphView()->resize(800, 500);
+    Screenshot(window.GraphView(), name);
+    window.GraphView()->close();
+    WaitFor([&] { return window.GraphView() == nullptr; });
+  }
+  Trigger("showTrack");
+  ASSERT_NE(window.TrackView(), nullptr);
+  Screenshot(window.TrackView(), "showTrack");
+  window.TrackView()->close();
+
+  // The unit's waypoints, one of them edited, back up to the unit.
+  RunTransfer("readWpts0");
+  ASSERT_EQ(window.Session().waypoints.size(), setup.waypoints.size());
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  Screenshot(&window, "waypoints");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "waypoints-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  window.SelectRows(1, 1);
+  WhenShown("EditWaypoint", [&](QWidget* dialog) {
+    // A bad height keeps the dialog open with its message; a good one closes it.
+    dialog->findChild<QLineEdit*>("height")->setText("12a");
+    dialog->findChild<QLineEdit*>("comment")->setText("Summit cross");
+    dialog->findChildren<QPushButton*>().front()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->findChild<QLineEdit*>("height")->setText("2417");
+    dialog->findChild<QLineEdit*>("id")->setText("summit");
+    dialog->findChildren<QPushButton*>().front()->click();
+  });
+  Trigger("editWaypoint");
+  ASSERT_EQ(ui->Texts().back(), "Bad height");
+  const WaypointRecord& edited = window.Session().waypoints[1];
+  EXPECT_EQ(edited.identifier, "SUMMIT");
+  EXPECT_EQ(edited.comment, "Summit cross");
+  EXPECT_EQ(edited.altitude, 2417);
+  // The dialog shows positions to a hundredth of a second (about 33 semicircles).
+  EXPECT_NEAR(edited.latitude, setup.waypoints[1].latitude, 34);
+
+  window.List()->selectAll();
+  RunTransfer("writeWpts0");
+  ASSERT_EQ(unit.Uploads().size(), 1u) << ::testing::PrintToString(ui->Texts());
+  // The unit keeps comments in capitals.
+  Waypoints expected = window.Session().waypoints;
+  for (WaypointRecord& w : expected)
+    for (char& c : w.comment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(unit.Uploads()[0].waypoints, expected);
+
+  for (const auto& [action, name] : {std::pair{"viewAirspaces", "airspaces"},
+                                     std::pair{"viewPilots", "pilots"}}) {
+    Trigger(action);
+    Screenshot(&window, name);
+  }
+}
+
+// A unit that stops answering: the transfer fails with a message, the previous log and the
+// waypoint list stay, the window takes the next command; a file that is not what its name says
+// changes nothing either.
+TEST_F(NavdropWindowTest, AFailedReadAndABadFileLeaveTheLogAndListAlone) {
+  RunTransfer("read40029");
+  ASSERT_EQ(CurrentTrackLog().points.size(), 300u);
+  CurrentTrackLog().saved = true;
+  simulator.Stop();
+  ui->Clear();
+  SetCommandLineTimeout(1);
+  RunTransfer("read40029");
+  SetCommandLineTimeout(0);
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_FALSE(ui->Boxes().empty());
+
+  // Busy rule: a second read while one runs is refused.
+  window.Session().busy = true;
+  ui->Clear();
+  Trigger("read40075");
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>{"Busy GPS driver"});
+  window.Session().busy = false;
+
+  const std::string fake = Path("notes.gpx");
+  ASSERT_EQ(WriteWholeFile(fake, "these are my notes, not a track"), 0);
+  dialogs.paths.push_back(fake);
+  dialogs.newLogs.push_back(IDriverDialogs::NewLog::Overwrite);
+  ui->Clear();
+  Trigger("openLog");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_FALSE(ui->Boxes().empty());
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+}
