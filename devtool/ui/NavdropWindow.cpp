@@ -131,9 +131,11 @@ QWidget* NavdropWindow::BuildCentral() {
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(line);
   }
-  layout->addWidget(new QLabel(T("&Select item(s)"), central));
+  auto* selectLabel = new QLabel(T("&Select item(s)"), central);
+  layout->addWidget(selectLabel);
   fModel = new ListModel(fSession, this);
   fList = new QTableView(central);
+  selectLabel->setBuddy(fList);
   fList->setObjectName("list");
   fList->setModel(fModel);
   fList->setSelectionBehavior(QAbstractItemView::SelectRows);
