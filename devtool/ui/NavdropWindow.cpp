@@ -483,7 +483,7 @@ void NavdropWindow::OlcStatistics(int source) {
   std::vector<int> rows = source == 0 ? SelectedRows() : std::vector<int>();
   if (source == 0 && fSession.view != ViewMode::TrackLog) rows.clear();
   if (GatherOlcPoints(CurrentTrackLog(), source, rows, points) < 0) return;
-  ShowOlcStatistics(this, std::move(points), CurrentTrackLog());
+  ShowOlcStatistics(this, std::move(points), CurrentTrackLog(), *fDialogs);
 }
 
 void NavdropWindow::EditWaypoint(bool create) {

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +25,8 @@ namespace {
 
 class OlcDialog final : public QDialog {
  public:
-  OlcDialog(QWidget* parent, TrackPoints points, const TrackLog& log)
-      : QDialog(parent), fLog(log), fPoints(points) {
+  OlcDialog(QWidget* parent, TrackPoints points, const TrackLog& log, IKmlSaveDialogs& dialogs)
+      : QDialog(parent), fLog(log), fDialogs(dialogs), fPoints(points) {
     setObjectName("OlcStatistics");
     setWindowTitle(T("OLC statistics"));
     auto* layout = new QHBoxLayout(this);
@@ -143,12 +142,10 @@ class OlcDialog final : public QDialog {
     const std::string igcName =
         OlcIgcFileName(fPoints.front().time, flightNumber, fields.longFileName);
     const std::string igc = withIgc ? ClaimIgcText(fLog, fPoints) : std::string();
-    const QString path = QFileDialog::getSaveFileName(
-        this, T("Save OLC file"),
-        PathText(SettingText(Setting::OlcDir)) + "/" + PathText(igcName) + ".olc",
-        T("OLC files (*.olc)"));
-    if (path.isEmpty()) return;
-    std::string file = PathOf(path);
+    const auto choice = fDialogs.AskSaveFile("Save OLC file", {"OLC files (*.olc)"},
+                                             SettingText(Setting::OlcDir), igcName + ".olc");
+    if (!choice) return;
+    std::string file = choice->path;
     if (std::filesystem::path(file).extension().empty()) file += ".olc";
     const std::string claim =
         BuildOlcClaimText(fields, flightNumber, fPoints, route, igcName + ".igc", igc);
@@ -165,6 +162,7 @@ class OlcDialog final : public QDialog {
   }
 
   const TrackLog& fLog;
+  IKmlSaveDialogs& fDialogs;
   TrackPoints fPoints;
   OlcSearch fSearch;
   QTimer fTimer;
@@ -178,7 +176,8 @@ class OlcDialog final : public QDialog {
 
 }  // namespace
 
-void ShowOlcStatistics(QWidget* parent, TrackPoints points, const TrackLog& log) {
-  OlcDialog dialog(parent, std::move(points), log);
+void ShowOlcStatistics(QWidget* parent, TrackPoints points, const TrackLog& log,
+                       IKmlSaveDialogs& dialogs) {
+  OlcDialog dialog(parent, std::move(points), log, dialogs);
   dialog.exec();
 }

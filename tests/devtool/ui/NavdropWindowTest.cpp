@@ -318,3 +318,65 @@ TEST_F(NavdropWindowTest, AFailedReadAndABadFileLeaveTheLogAndListAlone) {
   EXPECT_FALSE(ui->Boxes().empty());
   EXPECT_EQ(window.List()->model()->rowCount(), 300);
 }
+
+// A real flight from an IGC file: the list, the graphs, the flight statistics with the KML save
+// and the OLC statistics over the file's text with a claim file.
+TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
+  dialogs.paths.push_back(ODYSSA_FIXTURES "/igc/xcscore__marcourt.igc");
+  Trigger("openLog");
+  ASSERT_EQ(CurrentTrackLog().points.size(), 221u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_FALSE(CurrentTrackLog().signedIgc.empty());
+  WaitFor([&] { return window.StatusLine() == "221 positions read"; }, 5000);
+  Screenshot(&window, "real-tracklog");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "real-tracklog-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  window.List()->selectAll();
+  for (const char* name : {"showVario", "showGlide", "showPolar", "showTrack"}) {
+    Trigger(name);
+    QWidget* view = std::string(name) == "showTrack" ? window.TrackView() : window.GraphView();
+    ASSERT_NE(view, nullptr) << name << ::testing::PrintToString(ui->Texts());
+    view->resize(800, 500);
+    Screenshot(view, (std::string("real-") + name).c_str());
+    view->close();
+    WaitFor([&] { return window.GraphView() == nullptr && window.TrackView() == nullptr; });
+  }
+
+  // Flight statistics: the distances come from the worker; "&Save" writes the KML file.
+  const std::string kml = Path("flight-data.kml");
+  dialogs.paths.push_back(kml);
+  QString triangle;
+  WhenShown("FlightStatistics", [&](QWidget* dialog) {
+    auto* fai = dialog->findChild<QLabel*>("fai");
+    WaitFor([&] { return !fai->text().isEmpty(); });
+    triangle = dialog->findChild<QLabel*>("triangle")->text();
+    Screenshot(dialog, "flight-statistics");
+    dialog->findChild<QPushButton*>("save")->click();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Trigger("saveKml");
+  EXPECT_TRUE(triangle.endsWith(" km")) << triangle.toStdString();
+  std::string text;
+  ASSERT_EQ(ReadWholeFile(kml, text), 0) << ::testing::PrintToString(ui->Texts());
+  EXPECT_NE(text.find("distance_fai_triangle"), std::string::npos);
+
+  // OLC statistics over the IGC text, then the claim file.
+  const std::string claim = Path("claim.olc");
+  dialogs.paths.push_back(claim);
+  WhenShown("OlcStatistics", [&](QWidget* dialog) {
+    WaitFor([&] { return !dialog->findChild<QLabel*>("finalResult")->text().isEmpty(); });
+    Screenshot(dialog, "real-olc-statistics");
+    const std::pair<const char*, const char*> fields[] = {
+        {"firstName", "Ann"},     {"lastName", "Pilot"},    {"birthDate", "01.02.1980"},
+        {"gliderType", "Alpha"},  {"startPlace", "Marcourt"}};
+    for (const auto& [name, value] : fields) dialog->findChild<QLineEdit*>(name)->setText(value);
+    dialog->findChild<QPushButton*>("saveOlc")->click();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  ui->Clear();
+  Trigger("olcIgc");
+  ASSERT_EQ(ReadWholeFile(claim, text), 0) << ::testing::PrintToString(ui->Texts());
+  EXPECT_TRUE(text.starts_with("OLCvnolc=&na=Ann")) << text.substr(0, 40);
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File written"});
+}
