@@ -19,10 +19,13 @@
 #include "devtool/ui/GraphWindow.h"
 #include "devtool/ui/ListModel.h"
 #include "devtool/ui/OlcStatisticsDialog.h"
+#include "devtool/ui/RotateTrackDialog.h"
 #include "devtool/ui/SettingDialogs.h"
 #include "devtool/ui/UiText.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QThread>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -68,8 +71,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 NavdropWindow::~NavdropWindow() {
-  AbortTransfer(fSession);
-  WaitForAccessEnd();
+  EndTransfer();
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -262,6 +264,7 @@ void NavdropWindow::BuildMenus() {
             QKeySequence("Ctrl+C"));
   AddAction(edit, "copyFirst", "Copy &first position", [this] { CopyTrack(true); },
             QKeySequence("Ctrl+Alt+F"));
+  AddAction(edit, "rotateTrack", "Rotate Track", [this] { RotateTrackCommand(); });
   edit->addSeparator();
   AddAction(edit, "convertPosition", "Convert &Position",
             [this] { ShowCoordinateConversion(this); });
@@ -288,6 +291,12 @@ void NavdropWindow::BuildMenus() {
   AddAction(view, "showPolar", "Show &Polar", [this] { ShowGraph(GraphKind::Polar); });
   AddAction(view, "setIntervals", "Set intervals", [this] { SetIntervals(); });
   view->addSeparator();
+  AddAction(view, "smallList", "Set small list size", [this] { SetListHeight(200); },
+            QKeySequence("Ctrl+Alt+0"));
+  AddAction(view, "defaultList", "Set default list size", [this] { SetListHeight(310); },
+            QKeySequence("Ctrl+Alt+1"));
+  AddAction(view, "largeList", "Set large list size", [this] { SetListHeight(0); },
+            QKeySequence("Ctrl+Alt+2"));
   AddAction(view, "font", "&Font", [this] {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, fList->font(), this);
@@ -331,9 +340,18 @@ void NavdropWindow::BuildMenus() {
   AddAction(help, "test", "&Test", [] {});
 }
 
-void NavdropWindow::closeEvent(QCloseEvent* event) {
+void NavdropWindow::EndTransfer() {
   AbortTransfer(fSession);
+  // The worker may wait for a box or a status line on this thread: serve it until it ends.
+  while (GpsAccessRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
   WaitForAccessEnd();
+}
+
+void NavdropWindow::closeEvent(QCloseEvent* event) {
+  EndTransfer();
   if (fGraph) fGraph->close();
   if (fTrackView) fTrackView->close();
   event->accept();
@@ -569,5 +587,36 @@ void NavdropWindow::CustomizeButton() {
   if (const auto choice = AskCustomButton(this)) {
     SetSettingNumber(Setting::GpsButtonType, static_cast<std::uint32_t>(choice->first));
     SetSettingText(Setting::GpsButtonName, choice->second);
+  }
+}
+
+void NavdropWindow::RotateTrackCommand() {
+  constexpr const char* kCaption = "Rotate track";
+  if (!RequireViewMode(fSession, kCaption, ViewMode::TrackLog)) return;
+  const TrackPoints selected = SelectedPoints(CurrentTrackLog().points, SelectedRows());
+  if (selected.empty()) {
+    ShowErrorBox(kCaption, "No position(s) selected");
+    return;
+  }
+  TrackPoints rotated;
+  if (!AskRotateTrack(this, selected, rotated)) return;
+  TrackLog log;
+  log.points = std::move(rotated);
+  log.description = CurrentTrackLog().description;
+  log.description.origin = kOriginFile;
+  log.downloadTime = CalendarNowUtc();
+  log.saved = false;
+  ReplaceCurrentTrackLog(std::move(log));
+  Refill();
+}
+
+void NavdropWindow::SetListHeight(int dialogUnits) {
+  const int listHeight = fList->height();
+  int target = 0;
+  if (dialogUnits > 0) {
+    target = dialogUnits * fontMetrics().height() / 8;
+    resize(width(), height() - listHeight + target);
+  } else if (const QScreen* screen = this->screen()) {
+    resize(width(), screen->availableGeometry().height());
   }
 }

@@ -90,6 +90,11 @@ class NavdropWindow final : public QMainWindow {
   void SetLoopGap();
   void SetNumberSetting(int setting, const char* caption, const char* label, int scale);
   void CustomizeButton();
+  void RotateTrackCommand();
+  // The list's height in dialog units; 0: the window takes the screen's height.
+  void SetListHeight(int dialogUnits);
+  // Asks a running transfer to stop and waits for its worker, serving its boxes meanwhile.
+  void EndTransfer();
 
   DriverSession fSession;
   std::unique_ptr<StatusLines> fLines;

@@ -9,6 +9,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
 #include "devtool/ui/NavdropWindow.h"
+#include "tests/devtool/commands/ScriptedDialogs.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 
@@ -73,48 +74,6 @@ void WhenShown(const char* name, std::function<void(QWidget*)> action) {
   });
   poll->start(20);
 }
-
-class ScriptedDialogs final : public IDriverDialogs {
- public:
-  std::deque<std::string> paths;
-  std::deque<NewLog> newLogs;
-
-  std::optional<std::string> AskOpenFile(const std::string&, const std::string&,
-                                         const std::string&) override {
-    return Next();
-  }
-  std::optional<std::string> AskSaveFile(const std::string&, const std::string&,
-                                         const std::string&, const std::string&) override {
-    return Next();
-  }
-  std::optional<IgcPilotValues> AskInstrumentValues(const IgcPilotValues& found) override {
-    return found;
-  }
-  std::optional<IgcSaveValues> AskSaveValues(const IgcSaveValues& preset) override {
-    return preset;
-  }
-  std::optional<Choice> AskSaveFile(const std::string&, const std::vector<std::string>&,
-                                    const std::string&, const std::string&) override {
-    const std::optional<std::string> path = Next();
-    if (!path) return std::nullopt;
-    return Choice{*path, 0};
-  }
-  Existing AskExisting(const std::string&) override { return Existing::Overwrite; }
-  NewLog AskNewTrackLog(const TrackLogSpan&, const TrackLogSpan&) override {
-    if (newLogs.empty()) return NewLog::Cancel;
-    const NewLog answer = newLogs.front();
-    newLogs.pop_front();
-    return answer;
-  }
-
- private:
-  std::optional<std::string> Next() {
-    if (paths.empty()) return std::nullopt;
-    std::string path = paths.front();
-    paths.pop_front();
-    return path;
-  }
-};
 
 class NavdropWindowTest : public ::testing::Test {
  protected:
