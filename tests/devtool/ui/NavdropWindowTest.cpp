@@ -260,6 +260,15 @@ TEST_F(NavdropWindowTest, AFailedReadAndABadFileLeaveTheLogAndListAlone) {
   EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
   EXPECT_FALSE(ui->Boxes().empty());
 
+  // "&Abort transfer" ends a read that waits for the silent unit.
+  Trigger("read40029");
+  ASSERT_TRUE(window.Session().busy);
+  window.findChild<QPushButton*>("abort")->click();
+  EXPECT_FALSE(window.Session().busy);
+  EXPECT_TRUE(WaitFor([] { return !GpsAccessRunning(); }, 10000));
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+
   // Busy rule: a second read while one runs is refused.
   window.Session().busy = true;
   ui->Clear();
