@@ -19,6 +19,9 @@ enum MsgButton : unsigned {
   mbYes = 1u << 2,
   mbNo = 1u << 3,
   mbYesToAll = 1u << 4,
+  // Not a button: the button that closing the box stands for (EscapeButton) is the default
+  // one, for questions whose safe answer is the negative one.
+  mbDefaultEscape = 1u << 8,
 };
 using MsgButtons = unsigned;
 

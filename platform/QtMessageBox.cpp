@@ -42,7 +42,10 @@ MsgButton ExecMessageBox(QWidget* parent, const QString& title, const QString& t
     if (!custom.isEmpty()) pushButton->setText(custom);
   }
   for (const ButtonRole& role : kButtons)
-    if (role.button == EscapeButton(buttons)) box.setEscapeButton(box.button(role.standard));
+    if (role.button == EscapeButton(buttons)) {
+      box.setEscapeButton(box.button(role.standard));
+      if (buttons & mbDefaultEscape) box.setDefaultButton(role.standard);
+    }
   if (place) {
     // Shown first so that its size is known when it is placed; exec() then keeps the place.
     box.setWindowModality(Qt::ApplicationModal);

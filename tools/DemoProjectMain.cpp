@@ -1,10 +1,11 @@
-// odyssa-demo-project FOLDER FILE[=LABEL]...
+// odyssa-demo-project [--ground] FOLDER FILE[=LABEL]...
 //
-// Builds an air project in FOLDER (its name is the project's name) from flight and walk files
-// (GPX, or IGC through the album's GPSBabel import), the way the album imports and measures
-// tracks: each becomes a track of "GPS Tracks" with its measured route in the registry, and a
-// record of the logbook names it with date, launch site (LABEL), distance and duration. Used
-// to make the demo project shipped in data/demo; an existing logbook is replaced.
+// Builds an air project (with --ground a ground project) in FOLDER (its name is the project's
+// name) from flight or walk files (GPX, or IGC through the album's GPSBabel import), the way the
+// album imports and measures tracks: each becomes a track of "GPS Tracks" with its measured
+// route in the registry (flights only), and a record of the logbook names it with date, site
+// (LABEL), distance and duration. Used to make the demo projects shipped in data/demo; an
+// existing logbook is replaced.
 
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
@@ -40,28 +41,37 @@ void SetCell(TTableDef& table, int row, const char* field, const TCellValue& val
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QStringList args = QCoreApplication::arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  const bool ground = !args.isEmpty() && args[0] == QLatin1String("--ground");
+  if (ground) args.removeFirst();
   if (args.size() < 2) {
-    std::fputs("usage: odyssa-demo-project FOLDER FILE[=LABEL]...\n", stderr);
+    std::fputs("usage: odyssa-demo-project [--ground] FOLDER FILE[=LABEL]...\n", stderr);
     return 2;
   }
+  const TLogBookProjectType type = ground ? projectGround : projectAir;
   const QString folder = project::WithoutTrailingSeparator(QDir(args[0]).absolutePath());
   const QString trackFolder = project::TrackPath(folder);
   QDir().mkpath(trackFolder);
   QDir().mkpath(folder + QStringLiteral("/Pictures"));
 
   TLogBookDef def;
-  def.SetProjectType(projectAir);
+  def.SetProjectType(type);
   try {
     LoadProjectLogBook(def, project::LogBookFile(folder) + QStringLiteral(".none"),
                        platform::DataFolder(), Options(), LocalizationItems());
   } catch (const ParseException& e) {
     return Fail(e.Text());
   }
-  def.SetProjectType(projectAir);
-  def.ProjectComments = QStringLiteral(
-      "A few real flights and a walk to look around with. Your own projects go next to this "
-      "one: File > New Project...");
+  def.SetProjectType(type);
+  def.ProjectComments =
+      ground ? QStringLiteral(
+                   "A real walk to look around with; the flights are in the air demo "
+                   "project beside this one (File > Recent Projects). Your own "
+                   "projects go next to them: File > New Project...")
+             : QStringLiteral(
+                   "A few real flights to look around with; a walk is in the ground "
+                   "demo project beside this one (File > Recent Projects). Your own "
+                   "projects go next to them: File > New Project...");
   TTableDef& records = def.tables[0];
 
   for (const QString& arg : args.mid(1)) {
@@ -75,8 +85,9 @@ int main(int argc, char** argv) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(first.time, Qt::UTC);
     track->Name = start.toString(QStringLiteral("yyyy-MM-dd")) + ' ' +
                   (label.isEmpty() ? QFileInfo(file).completeBaseName() : label);
+    // Ground projects measure no flights: their length is the distance walked.
     TMeasureTrackOptions options;
-    DetectRoute(*track, rtNone, options);
+    if (!ground) DetectRoute(*track, rtNone, options);
     if (!track->SaveToFileEx(trackFolder, &error)) return Fail(error);
 
     const int length = int(def.ProjectTrackDistance(*track) + 0.5);
@@ -93,12 +104,15 @@ int main(int argc, char** argv) {
     SetCell(records, row, "altitude_max", double(qRound(track->HeightDiff)));
     SetCell(records, row, "altitude_above_start", double(qRound(track->AboveStart)));
     SetCell(records, row, "altitude_absolute_max", double(qRound(track->MaxHeight)));
+    const QString measured =
+        ground ? QString()
+               : QStringLiteral(", measured as ") + (route.RouteType == rtNone
+                                                         ? QStringLiteral("no task")
+                                                         : RouteTypeFileName(route.RouteType));
     SetCell(records, row, "description",
-            QStringLiteral("%1 fixes from %2, measured as %3.")
+            QStringLiteral("%1 fixes from %2%3.")
                 .arg(track->Points.Count())
-                .arg(QFileInfo(file).fileName(), route.RouteType == rtNone
-                                                     ? QStringLiteral("no task")
-                                                     : RouteTypeFileName(route.RouteType)));
+                .arg(QFileInfo(file).fileName(), measured));
     SetCell(records, row, "location", label);
     SetCell(records, row, "trackname", track->Name);
     SetCell(records, row, "length", double(qRound(length / 10.0)) / 100);

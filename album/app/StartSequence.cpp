@@ -8,6 +8,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ConsoleMessageBox.h"
 #include "platform/QtMessageBox.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,12 +92,23 @@ int RunAlbum(QApplication& app) {
   TMainForm mainForm(TLanguageFiles(userFolder, platform::DataFolder()));
   qtBox.SetParent(&mainForm);
   mainForm.InitTexts();
+  // A log-out, kill or Ctrl+C ends the album as a close does: the project is saved, and no box
+  // waits for an answer that will not come. The event loops end first (a dialog's as well), so
+  // the command that was running finishes before the project is closed under it.
+  platform::TerminationSignals terminations;
+  bool ending = false;
+  QObject::connect(&terminations, &platform::TerminationSignals::Received, &mainForm, [&] {
+    ending = true;
+    platform::SetAppMessageBox(&consoleBox);
+    QCoreApplication::exit(0);  // every running event loop, without asking the windows
+  });
   mainForm.show();
   mainForm.InitOnStart(interactive);
 
   int status = 0;
   if (interactive) {
-    status = app.exec();
+    if (!ending) status = app.exec();  // a signal during the start ends it at once
+    if (ending) mainForm.EndSession();
   } else {
     QApplication::processEvents();
     mainForm.ReportLanguageProblems();

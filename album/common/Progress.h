@@ -12,6 +12,10 @@ class IProgress {
   // Steps done so far, 0..total.
   virtual void Position(int done) = 0;
   virtual void Finish() = 0;
+  // Work that can be interrupted offers a Cancel while it runs and asks whether it was pressed.
+  // Gives whether a Cancel is offered (none by default).
+  virtual bool AllowCancel(bool /*allow*/) { return false; }
+  virtual bool Cancelled() { return false; }
 };
 
 // Progress that goes nowhere, for callers that show none.

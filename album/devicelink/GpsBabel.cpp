@@ -1,5 +1,6 @@
 #include "album/devicelink/GpsBabel.h"
 
+#include "album/common/Progress.h"
 #include "album/devicelink/Process.h"
 #include "album/locale/Localization.h"
 #include "album/track/GpxFile.h"
@@ -7,6 +8,7 @@
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,9 +24,23 @@ std::function<void(const QString&)>& CommandLineHook() {
   return hook;
 }
 
-// Runs GPSBabel to its end, letting the window repaint every 200 ms; gives the exit status,
-// -1 when it could not be started.
-int RunGpsBabel(const QStringList& arguments, QByteArray* output = nullptr) {
+int& TimeoutMs() {
+  static int timeout = kGpsBabelTimeoutMs;
+  return timeout;
+}
+
+enum class TRunEnd { Finished, NotStarted, Cancelled, TimedOut };
+
+struct TRunResult {
+  TRunEnd end = TRunEnd::NotStarted;
+  int exitStatus = -1;
+};
+
+// Runs GPSBabel to its end, a cancel in progress or the time-out, polling every 100 ms. The
+// windows repaint meanwhile; user input is processed only when progress offers a Cancel (its
+// window then keeps the others from being used).
+TRunResult RunGpsBabel(const QStringList& arguments, IProgress& progress, bool cancellable,
+                       QByteArray* output = nullptr) {
   TProcess process;
   process.ApplicationName = GpsBabelProgram();
   process.Arguments = arguments;
@@ -34,18 +50,40 @@ int RunGpsBabel(const QStringList& arguments, QByteArray* output = nullptr) {
   try {
     process.Execute();
   } catch (const EProcessError&) {
-    return -1;
+    return {};
   }
+  TRunResult result;
+  result.end = TRunEnd::Finished;
+  QElapsedTimer clock;
+  clock.start();
   QByteArray text;
   while (process.Running()) {
-    process.Child().waitForFinished(200);
+    process.Child().waitForFinished(100);
     text += process.OutPut()->ReadAvailable();
     if (QCoreApplication::instance())
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      QCoreApplication::processEvents(cancellable ? QEventLoop::AllEvents
+                                                  : QEventLoop::ExcludeUserInputEvents);
+    if (!process.Running()) break;
+    if (cancellable && progress.Cancelled()) {
+      result.end = TRunEnd::Cancelled;
+    } else if (clock.elapsed() > TimeoutMs()) {
+      result.end = TRunEnd::TimedOut;
+    } else {
+      continue;
+    }
+    process.Terminate(-1);
+    process.Child().waitForFinished(5000);
+    break;
   }
   text += process.OutPut()->ReadAvailable();
   if (output) *output = text;
-  return process.ExitStatus();
+  result.exitStatus = result.end == TRunEnd::Finished ? process.ExitStatus() : -1;
+  return result;
+}
+
+int RunGpsBabel(const QStringList& arguments, QByteArray* output = nullptr) {
+  const TRunResult result = RunGpsBabel(arguments, NoProgress(), false, output);
+  return result.end == TRunEnd::Finished ? result.exitStatus : -1;
 }
 
 void ShowError(const QString& text) {
@@ -91,11 +129,15 @@ void SetGpsBabelCommandLineHook(std::function<void(const QString&)> hook) {
   CommandLineHook() = std::move(hook);
 }
 
+void SetGpsBabelTimeout(int milliseconds) {
+  TimeoutMs() = milliseconds > 0 ? milliseconds : kGpsBabelTimeoutMs;
+}
+
 bool ConvertWithGPSBabel(const QString& input, const QString& output, const QString& inputFormat,
-                         const QString& outputFormat) {
-  const QString failed =
-      Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelConvertError"),
-         QStringLiteral("Error converting file %1 to %2 format")).arg(input, outputFormat);
+                         const QString& outputFormat, IProgress& progress) {
+  const QString failed = FillIn(Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelConvertError"),
+                                   QStringLiteral("Error converting file %s to %s format")),
+                                {input, outputFormat});
   if (GpsBabelProgram().isEmpty()) {
     ShowError(failed + "\n" +
               Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelMissing"),
@@ -105,13 +147,31 @@ bool ConvertWithGPSBabel(const QString& input, const QString& output, const QStr
   for (const QString& format : {inputFormat, outputFormat})
     if (!GpsBabelHasFormat(format)) {
       ShowError(failed + "\n" +
-                Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelFormatMissing"),
-                   QStringLiteral("This GPSBabel has no format \"%1\".")).arg(format));
+                FillIn(Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelFormatMissing"),
+                          QStringLiteral("This GPSBabel has no format \"%s\".")),
+                       {format}));
       return false;
     }
   QFile::remove(output);
-  RunGpsBabel({QStringLiteral("-i"), inputFormat, QStringLiteral("-f"), input,
-               QStringLiteral("-o"), outputFormat, QStringLiteral("-F"), output});
+  const bool cancellable = progress.AllowCancel(true);
+  const TRunResult run =
+      RunGpsBabel({QStringLiteral("-i"), inputFormat, QStringLiteral("-f"), input,
+                   QStringLiteral("-o"), outputFormat, QStringLiteral("-F"), output},
+                  progress, cancellable);
+  progress.AllowCancel(false);
+  if (run.end == TRunEnd::Cancelled || run.end == TRunEnd::TimedOut) {
+    // What a stopped run left behind is no result.
+    QFile::remove(output);
+    ShowError(failed + "\n" +
+              (run.end == TRunEnd::Cancelled
+                   ? Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelCancelled"),
+                        QStringLiteral("GPSBabel was cancelled."))
+                   : FillIn(Tr(QStringLiteral("Main"), QStringLiteral("GPSBabelTimedOut"),
+                               QStringLiteral("GPSBabel did not finish within %s seconds and "
+                                              "was stopped.")),
+                            {QString::number(TimeoutMs() / 1000.0)})));
+    return false;
+  }
   if (QFileInfo::exists(output)) return true;
   ShowError(failed);
   return false;

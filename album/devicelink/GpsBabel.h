@@ -2,6 +2,8 @@
 // GPSBabel, the outside program the album starts to convert track files and to talk to Garmin
 // and Magellan units. Every call runs it as a child process with an argument list.
 
+#include "album/common/Progress.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,12 +20,20 @@ bool GpsBabelHasFormat(const QString& format);
 // Called with the command line of every conversion (the window puts it on the clipboard).
 void SetGpsBabelCommandLineHook(std::function<void(const QString&)> hook);
 
+// How long a conversion may run before it is stopped [ms]: ten minutes, ample for the largest
+// track files on the slowest machines.
+constexpr int kGpsBabelTimeoutMs = 10 * 60 * 1000;
+// Changes the time-out (tests); 0 or less restores kGpsBabelTimeoutMs.
+void SetGpsBabelTimeout(int milliseconds);
+
 // Converts a file: gpsbabel -i inputFormat -f input -o outputFormat -F output. Gives true when
 // the output file exists afterwards; otherwise shows "Error converting file <input> to
 // <format> format" (or why GPSBabel cannot: missing, or the format not available) in the
-// album's message box and gives false.
+// album's message box and gives false. While GPSBabel runs, progress offers its Cancel; a
+// cancelled run, and one that exceeds the time-out, is ended, its output removed, and the
+// message says which of the two it was.
 bool ConvertWithGPSBabel(const QString& input, const QString& output, const QString& inputFormat,
-                         const QString& outputFormat);
+                         const QString& outputFormat, IProgress& progress = NoProgress());
 
 // The track filter after a track read from a unit: joins and orders the tracks of a GPX file
 // and splits them at pauses; in place. splitDistance [m] and splitTime [s]: 0 = not set.

@@ -73,30 +73,28 @@ QString DescribeLanguageFileProblems(const TLanguageFileProblems& problems,
   const QString module = QStringLiteral("Main");
   const QString name = QDir::toNativeSeparators(fileName);
   if (!problems.ReadError.isEmpty())
-    return Tr(module, QStringLiteral("LanguageFileUnreadable"),
-              QStringLiteral("The language file \"%1\" could not be read (%2). The built-in "
-                             "English texts are used."))
-        .arg(name, problems.ReadError);
+    return FillIn(Tr(module, QStringLiteral("LanguageFileUnreadable"),
+                     QStringLiteral("The language file \"%s\" could not be read (%s). The "
+                                    "built-in English texts are used.")),
+                  {name, problems.ReadError});
   if (problems.NotIni)
-    return Tr(module, QStringLiteral("LanguageFileNotIni"),
-              QStringLiteral("The file \"%1\" is not a language file. The built-in English "
-                             "texts are used."))
-        .arg(name);
+    return FillIn(Tr(module, QStringLiteral("LanguageFileNotIni"),
+                     QStringLiteral("The file \"%s\" is not a language file. The built-in "
+                                    "English texts are used.")),
+                  {name});
   QStringList lines;
   if (problems.BrokenLines)
-    lines << Tr(module, QStringLiteral("LanguageFileBrokenLines"),
-                QStringLiteral("%1 line(s) of the language file \"%2\" could not be read and "
-                               "were skipped (the first is line %3)."))
-                 .arg(problems.BrokenLines)
-                 .arg(name)
-                 .arg(problems.FirstBrokenLine);
+    lines << FillIn(Tr(module, QStringLiteral("LanguageFileBrokenLines"),
+                       QStringLiteral("%s line(s) of the language file \"%s\" could not be read "
+                                      "and were skipped (the first is line %s).")),
+                    {QString::number(problems.BrokenLines), name,
+                     QString::number(problems.FirstBrokenLine)});
   if (problems.InvalidUtf8)
-    lines << Tr(module, QStringLiteral("LanguageFileInvalidUtf8"),
-                QStringLiteral("%1 text(s) of the language file \"%2\" are not valid UTF-8 "
-                               "although the file says CodePage=utf-8 (the first is on line %3); "
-                               "they are shown as Windows-1252 text."))
-                 .arg(problems.InvalidUtf8)
-                 .arg(name)
-                 .arg(problems.FirstInvalidUtf8Line);
+    lines << FillIn(Tr(module, QStringLiteral("LanguageFileInvalidUtf8"),
+                       QStringLiteral("%s text(s) of the language file \"%s\" are not valid "
+                                      "UTF-8 although the file says CodePage=utf-8 (the first is "
+                                      "on line %s); they are shown as Windows-1252 text.")),
+                    {QString::number(problems.InvalidUtf8), name,
+                     QString::number(problems.FirstInvalidUtf8Line)});
   return lines.join('\n');
 }

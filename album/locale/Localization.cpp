@@ -206,3 +206,15 @@ QString HelpAddress(const QString& site, const QString& language, const QString&
 }
 
 QString DefaultHelpSite() { return QStringLiteral("https://help.odyssa.example"); }
+
+QString FillIn(const QString& text, std::initializer_list<QString> args) {
+  QString result = text;
+  qsizetype from = 0;
+  for (const QString& arg : args) {
+    const qsizetype at = result.indexOf(QLatin1String("%s"), from);
+    if (at < 0) break;
+    result.replace(at, 2, arg);
+    from = at + arg.size();  // an argument holding "%s" is not filled in again
+  }
+  return result;
+}

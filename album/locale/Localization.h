@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 class QAction;
@@ -90,6 +91,10 @@ inline QString Tr(const QString& moduleName, const QString& itemName,
                   const QString& defaultValue = {}) {
   return LocalizationItems().TranslateItem(moduleName, itemName, defaultValue);
 }
+
+// Fills the "%s" placeholders of a text (the one placeholder style of the language files) with
+// args, in order; a placeholder without an argument stays as it is.
+QString FillIn(const QString& text, std::initializer_list<QString> args);
 
 // The address of a help page: <site>/<language>/help/<topic>?help.
 QString HelpAddress(const QString& site, const QString& language, const QString& topic);

@@ -25,19 +25,19 @@ std::unique_ptr<TGpsTrack> ReadTrackFile(const QString& file, const QString& tra
   const QString shown = QDir::toNativeSeparators(file);
   QFile in(file);
   if (!in.exists()) {
-    *message = Tr("Main", "TrackNotFound", "Track file \"%1\" not found on disk.").arg(shown);
+    *message = FillIn(Tr("Main", "TrackNotFound", "Track file \"%s\" not found on disk."), {shown});
     return nullptr;
   }
   QString error;
   pugi::xml_document doc;
   if (!in.open(QIODevice::ReadOnly) || !ParseGpxDocument(in.readAll(), doc, &error)) {
-    *message = Tr("Main", "NotATrackFile", "\"%1\" is not a track file.").arg(shown);
+    *message = FillIn(Tr("Main", "NotATrackFile", "\"%s\" is not a track file."), {shown});
     if (!error.isEmpty()) *message += " (" + error + ")";
     return nullptr;
   }
   const pugi::xml_node trk = ChooseProjectTrack(doc);
   if (!trk) {
-    *message = Tr("Main", "NotATrackFile", "\"%1\" is not a track file.").arg(shown);
+    *message = FillIn(Tr("Main", "NotATrackFile", "\"%s\" is not a track file."), {shown});
     return nullptr;
   }
   auto track = std::make_unique<TGpsTrack>();
@@ -69,26 +69,28 @@ TGpsTrack* LoadTrack(const TProjectTrackSource& source, const QString& trackName
   TGpsTrack* track = read.get();
   loaded.Add(std::move(read));
   track->CalculateValues();
-  loaded.CalculateProperties();
+  // The list's extremes are taken from the tracks' properties: the new one's come first.
   track->CalculateProperties();
-  track->DetectPointTypes(source.AirProject);
+  loaded.CalculateProperties();
 
   const int entry = source.Registry ? source.Registry->FindTrack(trackName + ".gpx") : -1;
-  if (entry >= 0) {
-    const TTrackFilesData& stored = (*source.Registry)[entry];
-    if (stored.routePoints && stored.routePoints->Count() > 0) {
-      track->Route = std::make_unique<TGpsTrack>();
-      track->Route->RouteInfo = {stored.RouteType, double(stored.Length)};
-      track->RouteStartTime = stored.RouteStartTime;
-      for (const TGpsPoint& p : *stored.routePoints) {
-        auto copy = std::make_unique<TGpsPoint>();
-        copy->Assign(p);
-        track->Route->Points.Add(std::move(copy));
-      }
-      track->Route->CalculatePointsXY();
-      track->Route->CalculateDistToPrev();
-      if (source.CheckRoute) source.CheckRoute(*track);
+  const TTrackFilesData* stored = entry >= 0 ? &(*source.Registry)[entry] : nullptr;
+  const bool hasRoute = stored && stored->routePoints && stored->routePoints->Count() > 0;
+  // A start chosen for the stored route decides the flight phases (towing before it).
+  if (hasRoute) track->RouteStartTime = stored->RouteStartTime;
+  track->DetectPointTypes(source.AirProject);
+
+  if (hasRoute) {
+    track->Route = std::make_unique<TGpsTrack>();
+    track->Route->RouteInfo = {stored->RouteType, double(stored->Length)};
+    for (const TGpsPoint& p : *stored->routePoints) {
+      auto copy = std::make_unique<TGpsPoint>();
+      copy->Assign(p);
+      track->Route->Points.Add(std::move(copy));
     }
+    track->Route->CalculatePointsXY();
+    track->Route->CalculateDistToPrev();
+    if (source.CheckRoute) source.CheckRoute(*track);
   }
   return track;
 }

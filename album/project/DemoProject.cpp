@@ -32,19 +32,20 @@ bool CopyTree(const QString& from, const QString& to) {
 
 }  // namespace
 
-QString InstallDemoProject(const QString& dataFolder, const QString& projectsFolder) {
+QStringList InstallDemoProjects(const QString& dataFolder, const QString& projectsFolder) {
   const QDir demos(dataFolder + QStringLiteral("/demo"));
-  const QStringList names = demos.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-  if (names.isEmpty()) return {};
-  const QString source = demos.filePath(names.first());
-  if (!QFileInfo::exists(LogBookFile(source))) return {};
-  const QString target = WithoutTrailingSeparator(projectsFolder) + '/' + names.first();
-  if (QFileInfo::exists(target)) return target;
-  if (!CopyTree(source, target)) {
-    QDir(target).removeRecursively();
-    return {};
+  QStringList installed;
+  for (const QString& name : demos.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString source = demos.filePath(name);
+    if (!QFileInfo::exists(LogBookFile(source))) continue;
+    const QString target = WithoutTrailingSeparator(projectsFolder) + '/' + name;
+    if (!QFileInfo::exists(target) && !CopyTree(source, target)) {
+      QDir(target).removeRecursively();
+      continue;
+    }
+    installed.append(target);
   }
-  return target;
+  return installed;
 }
 
 }  // namespace project

@@ -42,6 +42,7 @@ bool TProject::OpenProject(const QString& projectFolder) {
   if (project::CopyPicturesIntoProjectFolder(*fLogBook, fProjectName, fCaptureTime) > 0)
     SaveLogBookStructure();
   fLogBook->SetModified(false);
+  project::SetLastUsedProject(fProjectName);
   project::UpdateRecentProjects(fProjectName);
   return true;
 }
@@ -67,11 +68,16 @@ bool TProject::CloseProject(bool autoSave) {
     // A logbook that could not be saved stays open rather than being lost.
     if (save && !SaveLogBookStructure()) return false;
   }
+  DiscardProject();
+  return true;
+}
+
+void TProject::DiscardProject() {
+  if (!fLogBook) return;
   project::SetLastUsedProject(fProjectName);
   if (OnClosing) OnClosing();
   fLogBook.reset();
   fProjectName.clear();
-  return true;
 }
 
 TProject::TNewCheck TProject::PrepareNewProject(const QString& parentFolder, const QString& name,

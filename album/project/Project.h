@@ -37,14 +37,18 @@ class TProject {
 
   // Opens a project folder: creates its Pictures folder, loads its logbook (an empty one from
   // the base definition when the folder has none yet), copies pictures into it (saving when
-  // any was copied) and adds it to the recent projects. A logbook that cannot be read is shown
-  // as an error and nothing stays open: false.
+  // any was copied), and remembers it at once as the last used project (a session ended by a
+  // signal or a crash finds it again) and among the recent projects. A logbook that cannot be read
+  // is shown as an error and nothing stays open: false.
   bool OpenProject(const QString& projectFolder);
   // Closes the open project; true when there was none. A modified logbook is saved with
   // autoSave, else the user is asked "Do you want to save changes in the current project ?"
   // (Yes saves, No discards, Cancel gives false and changes nothing). The folder becomes the
   // last used project. A failed save keeps the project open: false.
   bool CloseProject(bool autoSave);
+  // Closes the open project without saving (a save at close that failed): the folder stays the
+  // last used project; changes are lost.
+  void DiscardProject();
   // Saves the open project's logbook with backups (errors shown); false when nothing was saved.
   bool SaveLogBookStructure();
 

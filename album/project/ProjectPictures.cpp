@@ -28,11 +28,6 @@ QString FolderOf(const QString& entry) {
 
 }  // namespace
 
-QDateTime TFileTimeCaptureTime::CaptureTime(const QString& file) {
-  const QFileInfo info(file);
-  return info.exists() ? info.lastModified() : QDateTime();
-}
-
 QString PictureCopyName(const QString& sourceFile, const QString& picturesFolder,
                         ICaptureTime& captureTime) {
   const QString fileName = FileNameOf(sourceFile);

@@ -17,10 +17,12 @@ class ICaptureTime {
   virtual QDateTime CaptureTime(const QString& file) = 0;
 };
 
-// The file's modification time (until pictures are read for their own capture time).
-class TFileTimeCaptureTime : public ICaptureTime {
+// No capture time: until pictures are read for their own (EXIF) capture time they are copied
+// without a date. A file's modification time is no substitute: it changes with every copy and
+// would be written into names and records for good.
+class TUnknownCaptureTime : public ICaptureTime {
  public:
-  QDateTime CaptureTime(const QString& file) override;
+  QDateTime CaptureTime(const QString&) override { return {}; }
 };
 
 // The name a picture gets in picturesFolder: its file name with the capture date in front

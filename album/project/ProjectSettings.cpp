@@ -55,10 +55,15 @@ QStringList RecentMenuEntries(const QStringList& list) {
   QStringList entries;
   for (const QString& entry : list) {
     if (entry.trimmed().isEmpty()) continue;
-    if (entry.contains(':') && !QFileInfo::exists(LogBookFile(entry))) continue;
+    if (!QFileInfo::exists(LogBookFile(entry))) continue;
     entries.append(entry);
   }
   return entries;
+}
+
+void RemoveRecentProject(const QString& folder) {
+  QStringList list = RecentProjects();
+  if (list.removeAll(folder) > 0) SetRecentProjects(list);
 }
 
 QStringList UpdateRecentProjects(const QString& folder) {

@@ -21,9 +21,12 @@ QString SubstFontName();
 // The list after opening folder: a folder not yet in it (exact text) goes to the top and the
 // list is cut to MaxRecentProjects; a folder already in it keeps its place.
 QStringList AddRecentProject(QStringList list, const QString& folder);
-// The entries the recent-projects menu shows: not blank, and for an entry with ":" (a drive or
-// volume that may be gone) only when its logbook file exists.
+// The entries the recent-projects menu shows: not blank, and only when the entry's logbook file
+// exists (a project moved or deleted, or on a drive that is gone, is not shown; the list keeps
+// it).
 QStringList RecentMenuEntries(const QStringList& list);
+// Removes folder (exact text) from the stored list.
+void RemoveRecentProject(const QString& folder);
 // Reads the list, adds folder, writes it back; gives the menu entries.
 QStringList UpdateRecentProjects(const QString& folder);
 

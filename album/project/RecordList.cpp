@@ -87,6 +87,12 @@ TCellValue CellFromText(TDataType type, const QString& typed) {
   }
 }
 
+bool CellTextFits(TDataType type, const QString& text) {
+  if (type != dtInteger && type != dtFloat) return true;
+  if (text.trimmed().isEmpty()) return true;
+  return !std::holds_alternative<QString>(CellFromText(type, text));
+}
+
 std::vector<int> RecordListFields(const TTableDef& table) {
   std::vector<int> fields;
   for (int i = 0; i < table.Fields.Count(); ++i)

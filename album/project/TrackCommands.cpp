@@ -38,6 +38,10 @@ QString TrackNameOf(const QString& fileName) {
                                                                        : fileName;
 }
 
+bool SameTrackName(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 void SetLength(TLogBookDef& logBook, int row, double km) {
   if (logBook.tables.Count() == 0 || row < 0) return;
   TTableDef& records = logBook.tables[0];
@@ -83,7 +87,7 @@ void RecordUpdated(TLogBookDef& logBook, int row, bool deleted) {
     if (e.RecordID == row) e.RecordID = -1;
   if (name.isEmpty()) return;
   for (TTrackFilesData& e : registry)
-    if (TrackNameOf(e.FileName) == name) {
+    if (SameTrackName(TrackNameOf(e.FileName), name)) {
       e.RecordID = row;
       break;
     }
@@ -126,8 +130,10 @@ TTrackFileResult RenameTrack(TLogBookDef& logBook, const QString& trackFolder,
     return TTrackFileResult::InvalidName;
   const QString from = TrackFile(trackFolder, oldName);
   const QString to = TrackFile(trackFolder, newName);
-  // Never over another track: the rename of the system would replace it.
-  if (QFileInfo::exists(to) || logBook.Tracks.FindTrack(newName + QStringLiteral(".gpx")) >= 0)
+  // Never over another track: the rename of the system would replace it. A new letter case of
+  // the same name names the same track.
+  if (!SameTrackName(oldName, newName) &&
+      (QFileInfo::exists(to) || logBook.Tracks.FindTrack(newName + QStringLiteral(".gpx")) >= 0))
     return TTrackFileResult::Exists;
   if (!QFile::rename(from, to)) return TTrackFileResult::Failed;
   if (logBook.tables.Count() > 0) {
@@ -136,7 +142,8 @@ TTrackFileResult RenameTrack(TLogBookDef& logBook, const QString& trackFolder,
     if (field >= 0)
       for (int row = 0; row < records.Data.RowCount(); ++row) {
         TTableDataRow& values = records.Data.Row(row);
-        if (std::size_t(field) < values.size() && CellText(values[std::size_t(field)]) == oldName)
+        if (std::size_t(field) < values.size() &&
+            SameTrackName(CellText(values[std::size_t(field)]), oldName))
           values[std::size_t(field)] = newName;
       }
   }
@@ -144,6 +151,21 @@ TTrackFileResult RenameTrack(TLogBookDef& logBook, const QString& trackFolder,
   if (entry >= 0) logBook.Tracks[entry].FileName = newName + QStringLiteral(".gpx");
   logBook.SetModified(true);
   return TTrackFileResult::Ok;
+}
+
+QString RegisteredTrackName(const TLogBookDef& logBook, const QString& trackFolder,
+                            const QString& name) {
+  const int entry = logBook.Tracks.FindTrack(name + QStringLiteral(".gpx"));
+  if (entry >= 0) return TrackNameOf(logBook.Tracks[entry].FileName);
+  const QStringList files = QDir(trackFolder).entryList({QStringLiteral("*.gpx")}, QDir::Files);
+  for (const QString& file : files)
+    if (SameTrackName(file, name + QStringLiteral(".gpx"))) return TrackNameOf(file);
+  return name;
+}
+
+void ForgetLoadedTrack(TGpsTrackList& loaded, const QString& name) {
+  for (int i = loaded.Count() - 1; i >= 0; --i)
+    if (SameTrackName(loaded[i].Name, name)) loaded.Delete(i);
 }
 
 QString ExportFileName(const QString& chosen, const QString& extension) {
@@ -179,7 +201,6 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
     const QFileInfo info(source);
     const QString n = info.completeBaseName();
     const QString ext = info.suffix().toLower();
-    const QString g = TrackFile(c.trackFolder, n);
     QStringList produced;  // track names written by this file
 
     const TImportFormat* own = FindImportFormat(ext, false);
@@ -192,7 +213,8 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
       TGpsTrackList trips;
       SplitGPXIntoTracks(doc, trips);
       for (int k = 0; k < trips.Count(); ++k) {
-        const QString name = trips.Count() == 1 ? n : n + '_' + QString::number(k + 1);
+        const QString name = RegisteredTrackName(
+            logBook, c.trackFolder, trips.Count() == 1 ? n : n + '_' + QString::number(k + 1));
         if (!mayWrite(name)) {
           if (result.ended) return result;
           continue;
@@ -203,7 +225,8 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
       }
       if (trips.Count() == 0) produced.append(n);  // reported as not imported below
     } else {
-      if (!mayWrite(n)) {
+      const QString name = RegisteredTrackName(logBook, c.trackFolder, n);
+      if (!mayWrite(name)) {
         if (result.ended) return result;
         continue;
       }
@@ -213,7 +236,7 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
       if (format->reader == irIgc || format->reader == irIgcViaGpsBabel) {
         if (format->reader == irIgcViaGpsBabel) {
           const QString igc = platform::PrivateTempFolder() + QStringLiteral("/tmptrack_cetus.igc");
-          if (!ConvertWithGPSBabel(source, igc, from, QStringLiteral("igc")))
+          if (!ConvertWithGPSBabel(source, igc, from, QStringLiteral("igc"), progress))
             return fail(M("UnableToImportTrack", "Unable to import track \"%s\".")
                             .replace(QLatin1String("%s"), source));
           input = igc;
@@ -225,8 +248,9 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
         input = cleaned;
         from = QStringLiteral("igc");
       }
-      ConvertWithGPSBabel(input, g, from, QStringLiteral("gpx"));
-      produced.append(n);
+      ConvertWithGPSBabel(input, TrackFile(c.trackFolder, name), from, QStringLiteral("gpx"),
+                          progress);
+      produced.append(name);
     }
 
     for (const QString& name : produced) {
@@ -239,6 +263,8 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
       s.AirProject = c.airProject;
       s.CheckRoute = c.checkRoute;
       TGpsTrackList scratch;
+      // The file is new: a track loaded from the old one is out of date.
+      if (c.loaded) ForgetLoadedTrack(*c.loaded, name);
       TGpsTrack* track = LoadTrack(s, name, c.loaded ? *c.loaded : scratch, progress);
       if (!track) continue;
       Register(logBook, *track);
@@ -267,18 +293,23 @@ int UpdateTracksRouteData(TLogBookDef& logBook, const TGpsTrack& track) {
 
 bool MeasureTrack(TLogBookDef& logBook, TGpsTrack& track, TRouteType rt,
                   TMeasureTrackOptions& options, platform::IMessageBox& box, IProgress& progress) {
+  // A search that finds nothing must not cost the route measured before.
+  std::unique_ptr<TGpsTrack> previous = std::move(track.Route);
+  const qint64 previousStart = track.RouteStartTime;
   DetectRoute(track, rt, options, progress);
   if (!track.Route) {
+    track.Route = std::move(previous);
+    track.RouteStartTime = previousStart;
     const QString type =
         Tr(QStringLiteral("RouteType"), QStringLiteral("Route"), QStringLiteral("Route"));
-    box.ShowMessage(M("NotFound", "%s%s not found.")
-                        .replace(QLatin1String("%s%s"), type + QStringLiteral(" '") +
-                                                            Options().GetRouteTypeText(rt) + '\''),
+    box.ShowMessage(FillIn(M("NotFound", "%s%s not found."),
+                           {type, QStringLiteral(" '") + Options().GetRouteTypeText(rt) + '\''}),
                     platform::MsgIcon::Information, platform::mbOK);
+    return false;
   }
   UpdateTracksRouteData(logBook, track);
   logBook.SetModified(true);
-  return track.Route != nullptr;
+  return true;
 }
 
 TActionStates ActionStates(const TViewState& s) {

@@ -41,12 +41,22 @@ TTrackFileResult DeleteTrack(TLogBookDef& logBook, const QString& trackFolder, c
 // An existing target or a name that is no file name of the folder changes nothing.
 TTrackFileResult RenameTrack(TLogBookDef& logBook, const QString& trackFolder,
                              const QString& oldName, const QString& newName);
+// Track names that differ only in letter case name the same track (the registry compares them
+// so, and so do the file systems of some platforms). The name under which name is known: the
+// registered file's name, else that of a file of the folder, else name itself.
+QString RegisteredTrackName(const TLogBookDef& logBook, const QString& trackFolder,
+                            const QString& name);
+// Removes the loaded tracks of that name (any letter case) from loaded.
+void ForgetLoadedTrack(TGpsTrackList& loaded, const QString& name);
+
 // The export target: the chosen name with "." + extension appended unless it ends with it.
 QString ExportFileName(const QString& chosen, const QString& extension);
 
 // Importing track files into the track folder. Each file ends as <name>.gpx (a GPX file with
 // several trips as <name>_1.gpx, <name>_2.gpx, ...), asking before replacing a track ("Yes to
-// All" stops asking), converted by GPSBabel where it is not GPX; each is loaded and registered.
+// All" stops asking), converted by GPSBabel where it is not GPX (with progress's Cancel); each
+// is loaded and registered. A name known in another letter case is that track: it is replaced
+// under its registered name. A track of loaded read from a replaced file is dropped first.
 struct TImportContext {
   QString trackFolder;
   bool airProject = false;
@@ -66,10 +76,11 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files,
 // "length" [km, two decimals, half to even]; gives the linked row, -1 when none.
 int UpdateTracksRouteData(TLogBookDef& logBook, const TGpsTrack& track);
 
-// Measures track for rt (rtNone: the best of the kinds wanted for the automatic measurement);
-// shows "Route '<type>' not found." when nothing was found. The route is stored with
-// UpdateTracksRouteData and the logbook marked modified (saved later). Gives whether a route
-// was found.
+// Measures track for rt (rtNone: the best of the kinds wanted for the automatic measurement).
+// A route found is stored with UpdateTracksRouteData and the logbook marked modified (saved
+// later). When nothing is found it shows "Route '<type>' not found." and keeps the track's
+// route, its registry entry and the linked record as they were. Gives whether a route was
+// found.
 bool MeasureTrack(TLogBookDef& logBook, TGpsTrack& track, TRouteType rt,
                   TMeasureTrackOptions& options, platform::IMessageBox& box, IProgress& progress);
 

@@ -51,7 +51,8 @@ class TGpsTrack {
   void DetectPointTypes(bool airProject);
 
   // GPX (GpxFile.cpp). LoadFromXML reads a "trk" element: its name and the points of its first
-  // "trkseg", reporting progress every 200 points; a coordinate, altitude or time that is no
+  // "trkseg", reporting progress every 200 points as the share read [%] of a run of 100 steps
+  // the caller started; a coordinate, altitude or time that is no
   // number throws EConvertError naming the point. SaveToXML fills a "trk" element; SaveToFile
   // writes a whole GPX 1.0 file (UTF-8), giving false with error set when it cannot.
   void LoadFromXML(pugi::xml_node trk, IProgress& progress);

@@ -174,7 +174,8 @@ void TGpsTrack::LoadFromXML(pugi::xml_node trk, IProgress& progress) {
   Points.Reserve(Points.Count() + total);
   int index = 0;
   for (pugi::xml_node p = segment.child("trkpt"); p; p = p.next_sibling("trkpt"), ++index) {
-    if (index % 200 == 0) progress.Position(index + 1);
+    // The caller's run has 100 steps: the position is the share of the points read [%].
+    if (index % 200 == 0) progress.Position(int(qint64(index + 1) * 100 / total));
     auto point = std::make_unique<TGpsPoint>();
     // One pass over the attributes and children; the first of a name counts.
     const char* lon = nullptr;

@@ -79,6 +79,9 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   FileMenu->addAction(OpenProjectAction);
   RecentMenu = FileMenu->addMenu(QStringLiteral("Recent Projects"));
   RecentMenu->menuAction()->setObjectName(QStringLiteral("RecentMenuAction"));
+  // Projects moved or deleted meanwhile drop out of the menu each time it opens.
+  connect(FileMenu, &QMenu::aboutToShow, this,
+          [this] { FillRecentMenu(project::RecentMenuEntries(project::RecentProjects())); });
   FileMenu->addSeparator();
   FileMenu->addAction(ProjectOptionsAction);
   FileMenu->addAction(PreferencesAction);
@@ -123,9 +126,24 @@ void TMainForm::TranslateWindow() {
                           findChildren<QAction*>(Qt::FindDirectChildrenOnly));
   TranslateMenu(items, menuBar());
   Pages->Translate();
+  RetranslateProject();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
-  // texts of the panels, the logbook's captions of an open project, the map, the track and
-  // record views and the information window's title.
+  // texts of the panels, the map and the information window's title.
+}
+
+void TMainForm::RetranslateProject() {
+  TLogBookDef* book = fProject ? fProject->LogBook() : nullptr;
+  if (!book) return;
+  book->RefreshLocalization(LocalizationItems());
+  if (book->tables.Count() > 0) {
+    const int row = Pages->SelectedRecordRow();
+    Pages->FillRecords(book->tables[0]);
+    if (row >= 0) Pages->SelectRecordRow(row);  // shows the record again
+  }
+  RefreshTrackList(false);
+  if (fMapTrack)
+    Pages->ShowTrackProps(
+        BuildTrackProps(*fMapTrack, Options(), Preferences().MeasureOptions, AirProject()));
 }
 
 void TMainForm::RebuildLanguageMenu() {
@@ -177,12 +195,38 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // The project is saved without asking; a save that fails keeps the window open.
-  if (!CloseProject(true)) {
+  // The project is saved without asking; when that fails the user decides whether to close.
+  if (!CloseProject(true) && !CloseUnsaved()) {
     event->ignore();
     return;
   }
   QMainWindow::closeEvent(event);
+}
+
+void TMainForm::EndSession() {
+  fEndingSession = true;
+  close();
+}
+
+bool TMainForm::CloseUnsaved() {
+  if (!fProject->IsOpen()) return true;
+  if (!fEndingSession &&
+      platform::AppMessageBox().ShowMessage(
+          Tr(QStringLiteral("Main"), QStringLiteral("CloseWithoutSaving"),
+             QStringLiteral("The project could not be saved. Close it without saving?")),
+          platform::MsgIcon::Confirmation,
+          platform::mbYes | platform::mbNo | platform::mbDefaultEscape) != platform::mbYes)
+    return false;
+  fProject->DiscardProject();
+  ProjectClosed();
+  return true;
+}
+
+void TMainForm::ProjectClosed() {
+  fMapTrack = nullptr;
+  fLoadedTracks.Clear();
+  Pages->Clear();
+  UpdateCaption();
 }
 
 void TMainForm::InitOnStart(bool interactive) {
@@ -194,14 +238,18 @@ void TMainForm::InitOnStart(bool interactive) {
     RefreshViews();
     return;
   }
-  // A first start opens the shipped demo project, copied among the user's projects.
+  // A first start opens the shipped air demo project, copied among the user's projects; the
+  // others (the ground one) wait in the recent projects.
   if (!hadProject && project::RecentProjects().isEmpty()) {
-    QString demo;
+    QStringList demos;
     try {
-      demo = project::InstallDemoProject(platform::DataFolder(), project::DefaultProjectsFolder());
+      demos =
+          project::InstallDemoProjects(platform::DataFolder(), project::DefaultProjectsFolder());
     } catch (const std::runtime_error&) {
     }
-    if (!demo.isEmpty() && OpenProject(demo)) return;
+    for (int i = int(demos.size()) - 1; i > 0; --i)
+      project::UpdateRecentProjects(demos[i]);
+    if (!demos.isEmpty() && OpenProject(demos.first())) return;
   }
   if (!hadProject && interactive) NewProjectCommand();
   InitRecentMenu(QString());
@@ -219,12 +267,10 @@ bool TMainForm::OpenProject(const QString& projectFolder) {
 
 bool TMainForm::CloseProject(bool autoSave) {
   const bool closed = fProject->CloseProject(autoSave);
-  if (closed) {
-    fMapTrack = nullptr;
-    fLoadedTracks.Clear();
-    Pages->Clear();
-  }
-  UpdateCaption();
+  if (closed)
+    ProjectClosed();
+  else
+    UpdateCaption();
   return closed;
 }
 
@@ -283,14 +329,32 @@ void TMainForm::OpenProjectCommand() {
 }
 
 void TMainForm::InitRecentMenu(const QString& projectFolder) {
+  FillRecentMenu(project::UpdateRecentProjects(projectFolder));
+}
+
+void TMainForm::FillRecentMenu(const QStringList& entries) {
   RecentMenu->clear();
-  for (const QString& entry : project::UpdateRecentProjects(projectFolder)) {
+  for (const QString& entry : entries) {
     QAction* item = RecentMenu->addAction(QDir::toNativeSeparators(entry));
-    connect(item, &QAction::triggered, this, [this, entry] {
-      if (CloseProject(false)) OpenProject(entry);
-    });
+    connect(item, &QAction::triggered, this, [this, entry] { ReopenProject(entry); });
   }
   RecentMenu->setEnabled(!RecentMenu->actions().isEmpty());
+}
+
+bool TMainForm::ReopenProject(const QString& projectFolder) {
+  if (!QFileInfo::exists(project::LogBookFile(projectFolder))) {
+    // Moved or deleted since the menu was made: opening it would start an empty project there.
+    platform::AppMessageBox().ShowMessage(
+        FillIn(Tr(QStringLiteral("Main"), QStringLiteral("RecentProjectMissing"),
+                  QStringLiteral("The project \"%s\" no longer exists; it is removed from the "
+                                 "recent projects.")),
+               {QDir::toNativeSeparators(projectFolder)}),
+        platform::MsgIcon::Error, platform::mbOK);
+    project::RemoveRecentProject(projectFolder);
+    FillRecentMenu(project::RecentMenuEntries(project::RecentProjects()));
+    return false;
+  }
+  return CloseProject(false) && OpenProject(projectFolder);
 }
 
 void TMainForm::SetProjectActionsEnabled() {

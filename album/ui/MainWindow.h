@@ -43,16 +43,25 @@ class TMainForm : public QMainWindow {
   // Closes the open project (saving without asking with autoSave); false when the user
   // cancelled or the save failed.
   bool CloseProject(bool autoSave);
+  // Ends the session on a signal (log-out, kill): the window closes as at the user's close, the
+  // project saved without asking; when it cannot be saved it is closed anyway, after the error
+  // (no question).
+  void EndSession();
   // The commands.
   void NewProjectCommand();
   void OpenProjectCommand();
   void InitRecentMenu(const QString& projectFolder);
+  // A recent project chosen: closes the open one (asking) and opens it. One whose logbook file
+  // is gone is reported and dropped from the recent projects; nothing is created or closed.
+  bool ReopenProject(const QString& projectFolder);
   void ProjectOptionsCommand();
   void PreferencesCommand();
   // Enables the commands that need an open project.
   void SetProjectActionsEnabled();
 
   TProject& Project() { return *fProject; }
+  // The pictures' capture time used when they are copied into a project.
+  project::ICaptureTime& CaptureTime() { return fCaptureTime; }
 
   // Record and track commands (MainWindowRecords.cpp).
   void NewLogRecordCommand();
@@ -75,7 +84,8 @@ class TMainForm : public QMainWindow {
   // Rebuilds the record list, the track list and the views from the open project.
   void RefreshViews();
   void RefreshTrackList(bool lengthsOnly);
-  // Loads a project track (once per session); nullptr after the message.
+  // Loads a project track (once per session, any letter case of its name); nullptr after the
+  // message.
   TGpsTrack* LoadTrack(const QString& trackName);
   // The track selected on the map: the loaded track of the one selected track item.
   TGpsTrack* MapTrack() const { return fMapTrack; }
@@ -121,7 +131,16 @@ class TMainForm : public QMainWindow {
 
  private:
   void TranslateWindow();
+  // The open project's texts in the current language: the logbook's captions, the record list
+  // and record view, the track list and the selected track's properties.
+  void RetranslateProject();
   void RebuildLanguageMenu();
+  // After a close whose save failed: asks whether to close without saving (not when the
+  // session ends) and then forgets the project; false keeps it open.
+  bool CloseUnsaved();
+  void ProjectClosed();
+  // The recent-projects menu from the stored list, without adding to it.
+  void FillRecentMenu(const QStringList& entries);
 
   // An action named for its translation (module "Main", the name without "Action").
   static QAction* NewAction(QObject* parent, const char* name, const char* caption);
@@ -135,10 +154,11 @@ class TMainForm : public QMainWindow {
   void Save();
 
   TLanguageFiles fLanguageFiles;
-  project::TFileTimeCaptureTime fCaptureTime;
+  project::TUnknownCaptureTime fCaptureTime;
   std::unique_ptr<TProject> fProject;
   QString fLanguageProblems;
   bool fShown = false;
+  bool fEndingSession = false;
   TGpsTrackList fLoadedTracks;
   TGpsTrack* fMapTrack = nullptr;
   TTrackGroupping fGroupping = tgrNone;

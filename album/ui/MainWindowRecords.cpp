@@ -228,15 +228,18 @@ void TMainForm::RefreshTrackList(bool lengthsOnly) {
   for (QTreeWidgetItemIterator it(Pages->TrackList); *it; ++it) {
     if ((*it)->data(0, kTagRole).toInt() == kGroupTag) continue;
     for (int i = 0; i < fLoadedTracks.Count(); ++i)
-      if (fLoadedTracks[i].Name == (*it)->text(0)) (*it)->setData(0, kTagRole, i);
+      if (fLoadedTracks[i].Name.compare((*it)->text(0), Qt::CaseInsensitive) == 0)
+        (*it)->setData(0, kTagRole, i);
   }
   if (!keep.isEmpty()) Pages->SelectTrackItem(Pages->FindTrackItem(keep));
   if (completed) Save();
 }
 
 TGpsTrack* TMainForm::LoadTrack(const QString& trackName) {
+  // Names that differ only in letter case are one track.
   for (int i = 0; i < fLoadedTracks.Count(); ++i)
-    if (fLoadedTracks[i].Name == trackName) return &fLoadedTracks[i];
+    if (fLoadedTracks[i].Name.compare(trackName, Qt::CaseInsensitive) == 0)
+      return &fLoadedTracks[i];
   TLogBookDef* book = fProject->LogBook();
   if (!book) return nullptr;
   TProjectTrackSource source;
@@ -349,12 +352,8 @@ void TMainForm::DeleteCommand() {
         platform::MsgIcon::Error, platform::mbOK);
     return;
   }
-  for (int i = 0; i < fLoadedTracks.Count(); ++i)
-    if (fLoadedTracks[i].Name == name) {
-      if (fMapTrack == &fLoadedTracks[i]) fMapTrack = nullptr;
-      fLoadedTracks.Delete(i);
-      break;
-    }
+  if (fMapTrack && fMapTrack->Name.compare(name, Qt::CaseInsensitive) == 0) fMapTrack = nullptr;
+  tracks::ForgetLoadedTrack(fLoadedTracks, name);
   // The neighbour takes the selection: the previous sibling, else the next one.
   QTreeWidgetItem* parent = item->parent();
   const int index =
@@ -411,12 +410,17 @@ void TMainForm::ImportTrackFiles(const QStringList& files, bool nmeaFilter) {
   context.nmeaFilter = nmeaFilter;
   context.loaded = &fLoadedTracks;
   context.checkRoute = [](TGpsTrack& track) { CheckRoute(track, Preferences().MeasureOptions); };
-  TProgressWindow progress(this);
-  TWaitCursor wait;
-  const tracks::TImportResult result =
-      tracks::ImportTracks(*book, files, context, platform::AppMessageBox(), progress);
+  // A replaced track is loaded anew: the one shown may go from the loaded tracks.
+  fMapTrack = nullptr;
+  tracks::TImportResult result;
+  {
+    TProgressWindow progress(this);
+    TWaitCursor wait;
+    result = tracks::ImportTracks(*book, files, context, platform::AppMessageBox(), progress);
+  }
   if (!result.imported.isEmpty()) Save();
   RefreshTrackList(false);
+  TrackSelectionChanged();
 }
 
 void TMainForm::RenameTrackCommand() {
@@ -443,7 +447,8 @@ bool TMainForm::RenameSelectedTrack(const QString& newName) {
   }
   if (r != tracks::TTrackFileResult::Ok) return false;  // an existing name changes nothing
   for (int i = 0; i < fLoadedTracks.Count(); ++i)
-    if (fLoadedTracks[i].Name == oldName) fLoadedTracks[i].Name = newName;
+    if (fLoadedTracks[i].Name.compare(oldName, Qt::CaseInsensitive) == 0)
+      fLoadedTracks[i].Name = newName;
   selected[0]->setText(0, newName);
   Save();
   if (book->tables.Count() > 0) Pages->FillRecords(book->tables[0]);
@@ -473,8 +478,10 @@ bool TMainForm::ExportSelectedTrack(const QString& chosenFile, const QString& ex
   const QList<QTreeWidgetItem*> selected = Pages->SelectedTrackItems();
   if (selected.size() != 1) return false;
   const QString source = TrackFolder() + selected[0]->text(0) + QStringLiteral(".gpx");
+  TProgressWindow progress(this);
+  progress.Start(M("ExportingTrack", "Exporting track..."), 0);
   return ConvertWithGPSBabel(source, tracks::ExportFileName(chosenFile, extension),
-                             QStringLiteral("gpx"), extension);
+                             QStringLiteral("gpx"), extension, progress);
 }
 
 void TMainForm::MeasureTrackCommand(TRouteType rt) {

@@ -1,5 +1,6 @@
 #pragma once
-// The album's progress window: shows the progress that model code reports through IProgress.
+// The album's progress window: shows the progress that model code reports through IProgress,
+// and offers a Cancel to work that can be interrupted.
 
 #include "album/common/Progress.h"
 
@@ -16,6 +17,9 @@ class TProgressWindow final : public IProgress {
   void Start(const QString& caption, int total) override;
   void Position(int done) override;
   void Finish() override;
+  // Shows the window at once with a Cancel button (translated "Cancel") while allowed.
+  bool AllowCancel(bool allow) override;
+  bool Cancelled() override;
 
   // The dialog, for tests and for placing it.
   QProgressDialog* Dialog() const { return fDialog.get(); }

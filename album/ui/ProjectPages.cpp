@@ -96,6 +96,7 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   routes->addWidget(RouteList);
   routes->addWidget(RouteProps);
   addTab(routes, QString());
+  Clear();
   // The captions come with the window's translation (Translate).
 }
 
@@ -120,6 +121,7 @@ void TProjectPages::Clear() {
   LogDataList->clear();
   LogDataList->setColumnCount(1);
   LogDataList->setHeaderLabels({QString()});
+  LogDataList->setHeaderHidden(true);  // no project, no fields to head
   RecordView->clear();
   TrackList->clear();
   TrackProps->clear();
@@ -146,6 +148,7 @@ void TProjectPages::FillRecords(const TTableDef& table) {
                                                          : table.Fields[field].Caption);
   LogDataList->setColumnCount(int(headers.size()));
   LogDataList->setHeaderLabels(headers);
+  LogDataList->setHeaderHidden(false);
   for (const TRecordLine& line : RecordLines(table))
     LogDataList->addTopLevelItem(NewRecordItem(table, line.row));
   LogDataList->header()->resizeSections(QHeaderView::ResizeToContents);

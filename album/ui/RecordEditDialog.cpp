@@ -3,6 +3,7 @@
 #include "album/locale/Localization.h"
 #include "album/logbook/TableDef.h"
 #include "album/project/RecordList.h"
+#include "platform/MessageBox.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,7 +13,7 @@
 
 TRecordEditDlg::TRecordEditDlg(const TTableDef& table, int row, const QString& track,
                                QWidget* parent)
-    : QDialog(parent), fRow(row) {
+    : QDialog(parent), fRow(row), fTable(table) {
   setObjectName(QStringLiteral("RecordEditDlg"));
   setWindowTitle(row < 0 ? Tr(QStringLiteral("Main"), QStringLiteral("NewLogRecord"),
                               QStringLiteral("Add record"))
@@ -45,6 +46,23 @@ TRecordEditDlg::TRecordEditDlg(const TTableDef& table, int row, const QString& t
   layout->addWidget(scroll, 1);
   layout->addWidget(buttons);
   resize(480, 560);
+}
+
+void TRecordEditDlg::accept() {
+  for (int i = 0; i < fTable.Fields.Count() && std::size_t(i) < Edits.size(); ++i) {
+    const TFieldDef& field = fTable.Fields[i];
+    QLineEdit* edit = Edits[std::size_t(i)];
+    if (CellTextFits(field.DataType, edit->text())) continue;
+    platform::AppMessageBox().ShowMessage(
+        FillIn(Tr(QStringLiteral("Main"), QStringLiteral("FieldNeedsNumber"),
+                  QStringLiteral("The field \"%s\" needs a number.")),
+               {field.Caption.isEmpty() ? field.Name : field.Caption}),
+        platform::MsgIcon::Error, platform::mbOK);
+    edit->setFocus();
+    edit->selectAll();
+    return;
+  }
+  QDialog::accept();
 }
 
 int TRecordEditDlg::Apply(TTableDef& table) const {

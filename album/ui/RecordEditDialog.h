@@ -18,9 +18,13 @@ class TRecordEditDlg : public QDialog {
 
   // Writes the values into the row (appending a row for a new record); gives the row.
   int Apply(TTableDef& table) const;
+  // OK: refuses a text that is no number in a whole or decimal number field with "The field
+  // "<caption>" needs a number." and keeps the dialog open on that field.
+  void accept() override;
 
   std::vector<QLineEdit*> Edits;  // one per field, in field order
 
  private:
   int fRow;
+  const TTableDef& fTable;
 };

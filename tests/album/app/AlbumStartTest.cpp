@@ -3,11 +3,17 @@
 #include "album/app/StartSequence.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -18,15 +24,28 @@ struct ProcessResult {
 
 class AlbumStart : public ::testing::Test {
  protected:
-  // Runs the album with its own home folder; gives the exit code and standard error.
-  ProcessResult Start(const QStringList& arguments) {
-    QProcess process;
+  void Prepare(QProcess& process) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
+  }
+  // The album's settings file, once it exists.
+  QString SettingsFile() const {
+    QDirIterator it(home.path() + "/config", {"*.conf", "*.ini"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+  }
+  QString Setting(const QString& key) const {
+    const QString file = SettingsFile();
+    return file.isEmpty() ? QString() : QSettings(file, QSettings::IniFormat).value(key).toString();
+  }
+  // Runs the album with its own home folder; gives the exit code and standard error.
+  ProcessResult Start(const QStringList& arguments) {
+    QProcess process;
+    Prepare(process);
     process.start(ODYSSA_BINARY, arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
@@ -71,6 +90,37 @@ TEST_F(AlbumStart, TranslatorModeWritesTheCollectedTexts) {
   EXPECT_TRUE(text.startsWith("[Main]\r\nMainCaption=Odyssa\r\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("Exit=Exit\r\n"));
   EXPECT_FALSE(QFile::exists(ActiveLanguageFile()));  // nothing was loaded
+}
+
+// A session ended by a signal (a log-out, kill, Ctrl+C, a closed terminal) ends as a close does,
+// and the next start comes back with the project.
+TEST_F(AlbumStart, EndedByASignalItEndsAsAtACloseAndTheNextStartHasTheProject) {
+  const QString demo = home.path() + "/Documents/My Odyssas/Demo Flights";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    // Up once it has put the opened project among the recent ones.
+    if (!SettingsFile().isEmpty()) QSettings(SettingsFile(), QSettings::IniFormat).remove("RecentProjects");
+    QProcess album;
+    Prepare(album);
+    album.start(ODYSSA_BINARY, {});
+    ASSERT_TRUE(album.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!Setting("RecentProjects").contains("Demo Flights") && clock.elapsed() < 60000)
+      QThread::msleep(100);
+    ASSERT_TRUE(Setting("RecentProjects").contains("Demo Flights"));
+    ::kill(pid_t(album.processId()), signal);
+    ASSERT_TRUE(album.waitForFinished(30000));
+    EXPECT_EQ(album.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(album.exitCode(), 0) << album.readAllStandardError().toStdString();
+    EXPECT_EQ(Setting("LastUsedProject"), demo);
+  }
+  const QString shot = home.filePath("back.png");
+  const ProcessResult run = Start({"--screenshot", shot});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_FALSE(QImage(shot).isNull());
+  EXPECT_EQ(Setting("LastUsedProject"), demo);
+  EXPECT_TRUE(QFile::exists(demo + "/Demo Flights.tra"));
 }
 
 TEST(AlbumCommandLine, Arguments) {

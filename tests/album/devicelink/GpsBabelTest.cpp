@@ -123,3 +123,56 @@ TEST(GpsBabel, IgcCleaning) {
   };
   for (const Case& c : cases) EXPECT_EQ(PrepareIgcText(c.in), c.out) << c.name;
 }
+
+// A GPSBabel that lists its formats and then hangs: the run is ended by the user's Cancel or by
+// the time-out, and the message says which.
+TEST(GpsBabel, AHangingRunIsEndedByCancelOrTimeOutAndSaysWhich) {
+  QTemporaryDir dir;
+  const QString fake = dir.filePath("gpsbabel");
+  Write(fake,
+        "#!/bin/sh\n"
+        "if [ \"$1\" = \"-^2\" ]; then\n"
+        "  printf 'file\\trw----\\tgpx\\tGPX\\nfile\\trw----\\tigc\\tIGC\\nfile\\trw----\\tozi\\tOzi\\n'\n"
+        "  exit 0\n"
+        "fi\n"
+        "exec sleep 60\n");
+  QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray previous = qgetenv("ODYSSA_GPSBABEL");
+  qputenv("ODYSSA_GPSBABEL", fake.toLocal8Bit());
+  const QString input = dir.filePath("in.gpx");
+  Write(input, kGpx);
+
+  class TCancelling : public IProgress {
+   public:
+    void Start(const QString&, int) override {}
+    void Position(int) override {}
+    void Finish() override {}
+    bool AllowCancel(bool allow) override {
+      offered = offered || allow;
+      return true;
+    }
+    bool Cancelled() override { return offered; }
+    bool offered = false;
+  } cancelling;
+  struct Case {
+    IProgress* progress;
+    int timeoutMs;
+    const char* says;
+  };
+  for (Case c : {Case{&cancelling, 0, "GPSBabel was cancelled."},
+                 Case{&NoProgress(), 300, "GPSBabel did not finish within 0.3 seconds and was "
+                                          "stopped."}}) {
+    SCOPED_TRACE(c.says);
+    SetGpsBabelTimeout(c.timeoutMs);
+    platform::ScopedMessageBox box;
+    const QString output = dir.filePath("out.gpx");
+    EXPECT_FALSE(ConvertWithGPSBabel(input, output, "gpx", "gpx", *c.progress));
+    ASSERT_EQ(box->Messages().size(), 1);
+    EXPECT_EQ(box->Messages()[0].text,
+              "Error converting file " + input + " to gpx format\n" + c.says);
+    EXPECT_FALSE(QFile::exists(output));
+  }
+  EXPECT_TRUE(cancelling.offered);
+  SetGpsBabelTimeout(0);
+  qputenv("ODYSSA_GPSBABEL", previous);
+}

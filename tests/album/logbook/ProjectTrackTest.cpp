@@ -2,10 +2,12 @@
 
 #include "album/common/Progress.h"
 #include "album/logbook/ProjectTrack.h"
+#include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -38,7 +40,7 @@ TEST_F(LogBookTest, LoadTrackChoosesComputesAndRestoresTheRoute) {
     route.Add(std::move(p));
   }
   registry[0].SetRoute({rtOD, 2224.4}, &route);
-  registry[0].RouteStartTime = 1717236000;
+  registry[0].RouteStartTime = 1717236300;  // 10:05, the sixth point
 
   int checked = 0;
   TProjectTrackSource source{dir.path(), &registry, true, [&](TGpsTrack& t) {
@@ -57,7 +59,13 @@ TEST_F(LogBookTest, LoadTrackChoosesComputesAndRestoresTheRoute) {
   ASSERT_TRUE(track->Route);
   EXPECT_EQ(track->Route->RouteInfo.RouteType, rtOD);
   EXPECT_EQ(track->Route->RouteInfo.Distance, 2224);
-  EXPECT_EQ(track->RouteStartTime, 1717236000);
+  EXPECT_EQ(track->RouteStartTime, 1717236300);
+  // The stored start decides the phases: the route starts at its point, not before.
+  EXPECT_EQ(track->Points[5].ptType, ptStart);
+  for (int i = 0; i < 5; ++i) EXPECT_NE(track->Points[i].ptType, ptStart) << i;
+  // The loaded list's extremes include the track just loaded.
+  EXPECT_EQ(loaded.MaxHeight, track->MaxHeight);
+  EXPECT_GT(loaded.MaxHeight, 1700);
   EXPECT_EQ(track->Route->Points[2].idx, 20);
   EXPECT_GT(track->Route->ProjectedDistance, 2000);
   EXPECT_EQ(checked, 1);
@@ -66,6 +74,27 @@ TEST_F(LogBookTest, LoadTrackChoosesComputesAndRestoresTheRoute) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->Points.Count(), 1);
   EXPECT_EQ(first->Points[0].latitude, 46.0);
+}
+
+TEST_F(LogBookTest, LoadTrackProgressRunsFromStartToEndOfItsHundredSteps) {
+  class TRecorder : public IProgress {
+   public:
+    void Start(const QString&, int steps) override { total = steps; }
+    void Position(int done) override { positions.push_back(done); }
+    void Finish() override {}
+    int total = 0;
+    std::vector<int> positions;
+  } progress;
+  QByteArray text = "<gpx><trk><trkseg>";
+  for (int i = 0; i < 1000; ++i)
+    text += QStringLiteral("<trkpt lat=\"46\" lon=\"%1\"/>").arg(7 + i * 0.0001).toUtf8();
+  WriteBytes(TempFile("long.gpx"), text + "</trkseg></trk></gpx>");
+  TProjectTrackSource source{dir.path(), nullptr, true, {}};
+  TGpsTrackList loaded;
+  ASSERT_TRUE(LoadTrack(source, "long", loaded, progress));
+  ASSERT_EQ(progress.positions.size(), 5u);  // every 200 points
+  for (int p : progress.positions) EXPECT_LE(p, progress.total);
+  EXPECT_GE(progress.positions.back(), 80);
 }
 
 TEST_F(LogBookTest, LoadTrackFailuresAreShownAndAddNothing) {

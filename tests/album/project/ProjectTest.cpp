@@ -210,6 +210,16 @@ TEST_F(ProjectTest, CloseAsksAndCancelKeepsTheProjectOpen) {
   EXPECT_EQ(box.Unanswered(), 0);
 }
 
+TEST_F(ProjectTest, AnOpenedProjectIsTheLastUsedOneBeforeItIsClosed) {
+  // A session ended by a signal or a crash never reaches the close.
+  project::SetLastUsedProject(QString());
+  const QString folder = MakeProject("Open");
+  EXPECT_EQ(project::LastUsedProject(), folder);
+  TProject other{box, captureTime, options, translations};
+  EXPECT_TRUE(other.OpenLastUsedProject());
+  EXPECT_EQ(other.ProjectName(), folder);
+}
+
 TEST_F(ProjectTest, LastUsedProjectThatIsGoneIsNotRecreated) {
   const QString folder = MakeProject("Gone");
   ASSERT_TRUE(project.CloseProject(false));
@@ -274,17 +284,23 @@ TEST(RecentProjects, NewestFirstAtMostTenKnownOnesKeepTheirPlace) {
   EXPECT_EQ(list.last(), "/p/2");
   EXPECT_EQ(project::AddRecentProject(list, "/p/5"), list);
 
-  // Entries on a volume that may be gone (with ":") show only when their logbook exists.
+  // Every entry shows only when its logbook exists: moved, deleted, or on a volume that is gone.
   QTemporaryDir temp;
   const QString here = temp.path() + "/D:Here";
-  QDir().mkpath(here);
-  Write(project::LogBookFile(here), "x");
-  EXPECT_EQ(project::RecentMenuEntries({"", "/a", "E:/gone/b", here}), (QStringList{"/a", here}));
+  const QString plain = temp.path() + "/Plain";
+  for (const QString& folder : {here, plain}) {
+    QDir().mkpath(folder);
+    Write(project::LogBookFile(folder), "x");
+  }
+  EXPECT_EQ(project::RecentMenuEntries({"", "/a", "E:/gone/b", here, plain, temp.path()}),
+            (QStringList{here, plain}));
 
   project::SetRecentProjects({});
-  EXPECT_EQ(project::UpdateRecentProjects("/x"), QStringList{"/x"});
-  EXPECT_EQ(project::UpdateRecentProjects("/y"), (QStringList{"/y", "/x"}));
-  EXPECT_EQ(project::RecentProjects(), (QStringList{"/y", "/x"}));
+  EXPECT_EQ(project::UpdateRecentProjects(here), QStringList{here});
+  EXPECT_EQ(project::UpdateRecentProjects("/y"), QStringList{here});  // kept, not shown
+  EXPECT_EQ(project::RecentProjects(), (QStringList{"/y", here}));
+  project::RemoveRecentProject("/y");
+  EXPECT_EQ(project::RecentProjects(), QStringList{here});
 }
 
 TEST(ProjectPaths, FoldersAndNames) {

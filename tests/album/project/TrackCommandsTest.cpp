@@ -31,11 +31,11 @@ using platform::mbOK;
 using platform::mbYes;
 using platform::mbYesToAll;
 
-// A GPX file of trips an hour apart, each of 20 points 50 m apart.
-QByteArray TripsGpx(int trips) {
+// A GPX file of trips an hour apart, each of points points 50 m apart.
+QByteArray TripsGpx(int trips, int points = 20) {
   QByteArray gpx = "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"t\"><trk><trkseg>";
   for (int t = 0; t < trips; ++t)
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < points; ++i) {
       const QDateTime time =
           QDateTime(QDate(2008, 7, 5), QTime(9, 0), Qt::UTC).addSecs(t * 3600 + i * 10);
       gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"7.0\"><ele>%2</ele><time>%3</time></trkpt>")
@@ -68,9 +68,9 @@ class TrackCommandsTest : public ::testing::Test {
   QStringList Import(const QStringList& files) {
     return tracks::ImportTracks(Book(), files, context, box, NoProgress()).imported;
   }
-  QString Source(const QString& name, int trips) {
+  QString Source(const QString& name, int trips, int points = 20) {
     const QString file = temp.path() + "/" + name;
-    Write(file, TripsGpx(trips));
+    Write(file, TripsGpx(trips, points));
     return file;
   }
   // A record naming a track; gives its row.
@@ -84,7 +84,7 @@ class TrackCommandsTest : public ::testing::Test {
 
   QTemporaryDir temp;
   platform::ScriptedMessageBox box;
-  project::TFileTimeCaptureTime time;
+  project::TUnknownCaptureTime time;
   TLocalizationItems translations;
   TOptions options{translations};
   TProject project{box, time, options, translations};
@@ -194,11 +194,63 @@ TEST_F(TrackCommandsTest, MeasuredRouteGoesIntoTheRegistryAndTheRecord) {
   EXPECT_EQ(Book().Tracks[0].RouteType, rtNone);
   EXPECT_EQ(std::get<double>(Book().tables[0].Data.Row(row)[std::size_t(length)]), 0.0);
 
-  // Nothing to find in a 1 km walk: the message names the kind.
+  // Nothing to find in a 1 km walk: the message names the kind, and the route measured before
+  // stays with the track, in the registry and in the record.
+  track.Route = std::make_unique<TGpsTrack>();
+  track.Route->RouteInfo = TRouteInfo{rtOD, 12345};
+  tracks::UpdateTracksRouteData(Book(), track);
+  Book().SetModified(false);
   TMeasureTrackOptions measure;
   EXPECT_FALSE(tracks::MeasureTrack(Book(), track, rtTriFAI, measure, box, NoProgress()));
   EXPECT_EQ(box.Texts().last(), "Route 'FAI Triangle' not found.");
+  ASSERT_TRUE(track.Route);
+  EXPECT_EQ(track.Route->RouteInfo.RouteType, rtOD);
+  EXPECT_EQ(Book().Tracks[0].RouteType, rtOD);
+  EXPECT_EQ(Book().Tracks[0].Length, 12345);
+  EXPECT_EQ(std::get<double>(Book().tables[0].Data.Row(row)[std::size_t(length)]), 12.34);
+  EXPECT_FALSE(Book().Modified());
+
+  // A route found replaces it.
+  ASSERT_TRUE(tracks::MeasureTrack(Book(), track, rtOD, measure, box, NoProgress()));
+  EXPECT_NE(Book().Tracks[0].Length, 12345);
+  EXPECT_EQ(Book().Tracks[0].Length, int(std::lround(track.Route->RouteInfo.Distance)));
   EXPECT_TRUE(Book().Modified());
+}
+
+TEST_F(TrackCommandsTest, ReimportReplacesTheLoadedTrack) {
+  Import({Source("a.gpx", 1, 20)});
+  ASSERT_EQ(loaded.Count(), 1);
+  box.Answer(mbYes);
+  EXPECT_EQ(Import({Source("a.gpx", 1, 30)}), QStringList{"a"});
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(loaded[0].Points.Count(), 30);
+}
+
+TEST_F(TrackCommandsTest, NamesDifferingOnlyInLetterCaseAreOneTrack) {
+  Import({Source("Flight.gpx", 1, 20)});
+  const int row = AddRecord("Flight");
+  box.Answer(mbYes);
+  EXPECT_EQ(Import({Source("flight.gpx", 1, 30)}), QStringList{"Flight"});
+  EXPECT_EQ(box.Texts().value(0),
+            "Track \"Flight\" is already exists. Whould you like to override it ?");
+  EXPECT_EQ(QDir(trackFolder).entryList({"*.gpx"}), QStringList{"Flight.gpx"});  // no orphan
+  ASSERT_EQ(Book().Tracks.Count(), 1);
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(loaded[0].Points.Count(), 30);
+  EXPECT_EQ(Book().Tracks[0].Length, int(Book().ProjectTrackDistance(loaded[0])));
+  EXPECT_EQ(tracks::RegisteredTrackName(Book(), trackFolder, "FLIGHT"), "Flight");
+  EXPECT_EQ(tracks::RegisteredTrackName(Book(), trackFolder, "other"), "other");
+
+  // A rename that only changes the letter case renames file, entry and record.
+  EXPECT_EQ(tracks::RenameTrack(Book(), trackFolder, "Flight", "FLIGHT"),
+            tracks::TTrackFileResult::Ok);
+  EXPECT_EQ(QDir(trackFolder).entryList({"*.gpx"}), QStringList{"FLIGHT.gpx"});
+  EXPECT_EQ(Book().Tracks[0].FileName, "FLIGHT.gpx");
+  EXPECT_EQ(CellText(Book().tables[0].Data.Row(
+                row)[std::size_t(Book().tables[0].GetFieldIndex("trackname"))]),
+            "FLIGHT");
+  EXPECT_EQ(Book().Tracks[0].RecordID, row);
+  EXPECT_EQ(box.Unanswered(), 0);
 }
 
 TEST_F(TrackCommandsTest, TrackListGroupsByYearAndMonthAndKeepsUnsavedChanges) {
@@ -263,6 +315,11 @@ TEST(TrackProps, TaskRowsAndValues) {
   EXPECT_EQ(find(air, "XC Task", "Distance"), "48,50");
   EXPECT_NE(find(air, "Altitude", "Accumulated"), "<none>");
   EXPECT_EQ(find(air, "Slope", "Linear"), "<none>");
+  // A planned route is a track holding the route: its task group shows that route's measure.
+  auto route = BuildRouteProps(track, options, measure, true);
+  ASSERT_EQ(route.size(), 1u);
+  EXPECT_EQ(find(route, "XC Task", "Distance"), "48,50");
+  EXPECT_EQ(find(route, "XC Task", "Task type"), "FAI Triangle");
   track.Route.reset();
   UpdateTaskRows(air, TaskValues(track, options, measure));
   EXPECT_EQ(find(air, "XC Task", "Task Score"), "");
@@ -314,6 +371,19 @@ TEST(RecordList, ValuesByFieldType) {
   EXPECT_EQ(RecordCellText(longTime, QString("10230")), "1 Days 02:30");
   EXPECT_EQ(RecordCellText(text, QString("Monte")), "Monte");
   EXPECT_EQ(RecordCellText(shortTime, TCellValue{}), "");
+
+  // What the plain editor accepts: number fields take numbers or nothing.
+  struct Case {
+    TDataType type;
+    const char* text;
+    bool fits;
+  };
+  for (Case c :
+       {Case{dtInteger, "12", true}, Case{dtInteger, " ", true}, Case{dtInteger, "12.5", false},
+        Case{dtInteger, "12 m", false}, Case{dtFloat, "12,5", true}, Case{dtFloat, "-0.25", true},
+        Case{dtFloat, "1.2.3", false}, Case{dtFloat, "km", false}, Case{dtString, "km", true},
+        Case{dtDate, "someday", true}})
+    EXPECT_EQ(CellTextFits(c.type, c.text), c.fits) << c.text;
 }
 
 }  // namespace

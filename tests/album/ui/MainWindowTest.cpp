@@ -1,11 +1,17 @@
+#include "album/devicelink/GpsBabel.h"
+#include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
+#include "album/project/RecordList.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
+#include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectOptionsDialog.h"
+#include "album/ui/ProjectPages.h"
+#include "album/ui/RecordEditDialog.h"
 
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
@@ -14,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,8 +30,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +50,155 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 QStringList MenuTitles(const TMainForm& form) {
   return {form.FileMenu->title(), form.LanguageMenu->title(), form.HelpMenu->title()};
+}
+
+// Runs action on the next modal dialog once it is open (from the event loop of its exec).
+void WhenModal(std::function<void(QDialog&)> action) {
+  QTimer::singleShot(0, [action] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) action(*dialog);
+  });
+}
+
+// File operations of a folder that cannot be written: a backup cannot be made.
+class TNoBackupOps : public project::IProjectFileOps {
+ public:
+  bool Rename(const QString& from, const QString& to) override {
+    return !to.endsWith(".bak") && IProjectFileOps::Rename(from, to);
+  }
+};
+
+// Every question and error of the project commands, answered so that nothing changes.
+void DriveProjectCommands(TMainForm& form, const QString& folder,
+                          platform::ScriptedMessageBox& box) {
+  // The new-project dialog refusing a bad name and a folder that cannot be made.
+  QDir().mkpath(project::DefaultProjectsFolder());
+  Write(project::DefaultProjectsFolder() + "/Blocked", "a file where a folder should go");
+  for (const char* name : {"a/b", "Blocked"}) {
+    WhenModal([name](QDialog& dialog) {
+      dialog.findChild<QLineEdit*>("ProjectName")->setText(name);
+      dialog.accept();  // refused: the dialog stays open
+      dialog.reject();
+    });
+    form.NewProjectCommand();
+  }
+  WhenModal([](QDialog& dialog) { dialog.reject(); });
+  form.OpenProjectCommand();
+
+  QString project;
+  ASSERT_EQ(form.Project().PrepareNewProject(folder, "Commands", project), TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(project, projectAir, duKM, suKMH, auM, vuMpS));
+  ASSERT_TRUE(form.OpenProject(project));
+  QString again;
+  form.Project().PrepareNewProject(folder, "Commands", again);  // exists
+  form.Project().LogBook()->SetModified(true);
+  box.Answer(platform::mbCancel);
+  form.CloseProject(false);  // the save question
+  // Every failure of the save, then the question at close.
+  for (int failAt = 1; failAt <= 4; ++failAt) {
+    struct TFailAt : project::IProjectFileOps {
+      int at, calls = 0;
+      explicit TFailAt(int n) : at(n) {}
+      bool WriteLogBook(TLogBookDef& def, const QString& file, QString& error) override {
+        if (++calls == at) return error = "full", false;
+        return IProjectFileOps::WriteLogBook(def, file, error);
+      }
+      qint64 Size(const QString& file, QString& error) override {
+        if (++calls == at) return error = "gone", -1;
+        return IProjectFileOps::Size(file, error);
+      }
+      bool Rename(const QString& from, const QString& to) override {
+        return ++calls != at && IProjectFileOps::Rename(from, to);
+      }
+    } ops(failAt);
+    form.Project().FileOps = &ops;
+    form.Project().SaveLogBookStructure();
+    form.Project().FileOps = nullptr;
+  }
+  TNoBackupOps noBackup;
+  form.Project().FileOps = &noBackup;
+  form.Project().LogBook()->SetModified(true);
+  box.Answer(platform::mbOK);
+  box.Answer(platform::mbNo);
+  form.close();  // cannot be saved: the question, answered No
+  form.Project().FileOps = nullptr;
+  box.Answer(platform::mbOK);
+  form.ReopenProject(folder + "/Gone");
+  // The record editor refusing text in a number field.
+  TTableDef& records = form.Project().LogBook()->tables[0];
+  TRecordEditDlg editor(records, -1);
+  for (int i = 0; i < records.Fields.Count(); ++i)
+    if (records.Fields[i].DataType == dtFloat) editor.Edits[std::size_t(i)]->setText("x");
+  editor.accept();
+}
+
+// Every question and error of the track commands, of loading tracks and of GPSBabel.
+void DriveTrackCommands(TMainForm& form, const QString& folder, platform::ScriptedMessageBox& box) {
+  const QString gpx = folder + "/walk.gpx";
+  QByteArray text = "<gpx><trk><trkseg>";
+  for (int i = 0; i < 20; ++i)
+    text += QString("<trkpt lat=\"46\" lon=\"%1\"><time>2008-07-05T09:00:%2Z</time></trkpt>")
+                .arg(7 + i * 0.0005)
+                .arg(i * 2, 2, 10, QChar('0'))
+                .toUtf8();
+  Write(gpx, text + "</trkseg></trk></gpx>");
+  Write(folder + "/empty.gpx", "<gpx><trk><trkseg></trkseg></trk></gpx>");
+  Write(folder + "/notes.txt", "x");
+  Write(folder + "/missing.igc", "");
+  QFile::remove(folder + "/missing.igc");
+  WhenModal([](QDialog& dialog) { dialog.reject(); });
+  form.ImportTrackCommand();
+  form.ImportTrackFiles({gpx}, false);
+  box.Answer(platform::mbCancel);
+  form.ImportTrackFiles({gpx}, false);  // exists: asked
+  for (const char* file : {"/notes.txt", "/empty.gpx", "/missing.igc"})
+    form.ImportTrackFiles({folder + file}, false);
+  Write(form.Project().ProjectName() + "/GPS Tracks/broken.gpx", "not xml");
+  form.LoadTrack("broken");
+  form.LoadTrack("nowhere");
+
+  form.Pages->setCurrentIndex(1);
+  form.Pages->SelectTrackItem(form.Pages->FindTrackItem("walk"));
+  ASSERT_TRUE(form.MapTrack());
+  form.MeasureTrackCommand(rtTriFAI);  // nothing to find in a walk
+  box.AnswerPrompt(std::nullopt);
+  form.RenameTrackCommand();
+  form.RenameSelectedTrack("a/b");
+  WhenModal([](QDialog& dialog) { dialog.reject(); });
+  form.ExportTrackCommand();
+  form.ExportSelectedTrack(folder + "/out", "nosuchformat");
+  box.Answer(platform::mbCancel);
+  form.DeleteCommand();
+  // A registry entry edited by hand to reach outside the track folder is not deleted.
+  form.Project().LogBook()->Tracks.AddTrack("x/y.gpx", 0, {}, {}, 2008, 7, 7, 46, rtNone, 0);
+  form.RefreshTrackList(false);
+  form.Pages->SelectTrackItem(form.Pages->FindTrackItem("x/y"));
+  box.Answer(platform::mbOK);
+  form.DeleteCommand();
+  form.Pages->setCurrentIndex(0);
+  form.Pages->SelectRecordRow(0);
+  box.Answer(platform::mbCancel);
+  form.DeleteCommand();
+
+  // GPSBabel missing, stopped by a cancel and by the time-out.
+  const QByteArray path = qgetenv("PATH"), configured = qgetenv("ODYSSA_GPSBABEL");
+  qputenv("PATH", "");
+  qunsetenv("ODYSSA_GPSBABEL");
+  ConvertWithGPSBabel(gpx, folder + "/x.gpx", "gpx", "gpx");
+  qputenv("PATH", path);
+  const QString hanging = folder + "/hanging-gpsbabel";
+  Write(hanging,
+        "#!/bin/sh\n[ \"$1\" = \"-^2\" ] && printf 'file\\trw----\\tgpx\\tGPX\\n' && exit 0\n"
+        "exec sleep 60\n");
+  QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("ODYSSA_GPSBABEL", hanging.toLocal8Bit());
+  SetGpsBabelTimeout(100);
+  ConvertWithGPSBabel(gpx, folder + "/x.gpx", "gpx", "gpx");
+  TProgressWindow progress(&form);
+  QTimer::singleShot(50, [&progress] { progress.Dialog()->cancel(); });
+  ConvertWithGPSBabel(gpx, folder + "/x.gpx", "gpx", "gpx", progress);
+  SetGpsBabelTimeout(0);
+  ConvertWithGPSBabel(gpx, folder + "/x.gpx", "gpx", "nosuchformat");
+  qputenv("ODYSSA_GPSBABEL", configured);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -129,7 +292,9 @@ TEST_F(MainWindowTest, NoShippedLanguagesStillGivesAnEnglishWindow) {
   EXPECT_TRUE(box->Messages()[0].text.contains("could not be read"));
 }
 
-// Every text the program asks for so far is in every shipped language file.
+// Every text the program asks for is in every shipped language file. The texts are collected in
+// translator mode by driving the program: the window, its dialogs and frames, and the questions
+// and errors of the project, record and track commands, of track loading and of GPSBabel.
 TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   TLocalizationItems& collected = LocalizationItems();
   collected.DefaultItemsToFile = true;
@@ -153,8 +318,10 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     DescribeLanguageFileProblems(all, "x");
     all.ReadError = "x";
     DescribeLanguageFileProblems(all, "x");
+    DriveProjectCommands(form, user.path(), *box.operator->());
+    DriveTrackCommands(form, user.path(), *box.operator->());
   }
-  // Texts asked for by frames and messages not reached above.
+  // Texts of frames not shown by the window yet.
   for (const char* item :
        {"WaypointsList.Latitude", "WaypointsList.Longitude", "WaypointsList.Elevation"})
     collected.TranslateItem("Main", item);
@@ -164,7 +331,6 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     collected.TranslateItem("MeasureUnits", item);
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
-  { TNewProjectDlg dialog(Options()); }
   { TPreferencesDlg dialog; }
   { TProjectOptionsDlg dialog; }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
@@ -174,21 +340,13 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     BuildTrackProps(track, Options(), measure, true);
     BuildTrackProps(track, Options(), measure, false);
   }
-  // Questions and errors of the record and track commands.
+  // The one text no user can reach: the export dialog offers only its two filters.
+  collected.TranslateItem("Main", "UnknownTrackFormat");
   for (const char* item :
-       {"DeleteRecordQuery", "DeleteTrackQuery", "CantDeleteTrack", "ImportTrackCaption",
-        "ImportTrackFilter", "NewTrackName", "InvalidTrackName", "UnknownTrackFormat",
-        "TrackIsAlreadyExists", "TempFileNotCreated", "UnknownTrackFileFormat",
-        "UnableToImportTrack", "NotFound"})
-    collected.TranslateItem("Main", item);
-  collected.TranslateItem("RouteType", "Route");
-  // Questions and errors of projects.
-  for (const char* item :
-       {"SaveProjectChanges", "ProjectExists", "InvalidProjectName", "CannotCreateFolder",
-        "OpenProjectFilter", "CantSaveFile", "CantReadFile", "CantReadFile2", "CantSaveProjectFile",
-        "CantBackupProjectFile"})
-    collected.TranslateItem("Main", item);
-  ASSERT_GT(collected.Count(), 40);
+       {"TrackNotFound", "NotATrackFile", "LoadingTrack", "CalcBest", "GPSBabelConvertError",
+        "GPSBabelMissing", "GPSBabelFormatMissing", "CantBackupProjectFile", "RecentProjectMissing",
+        "CloseWithoutSaving", "FieldNeedsNumber", "GPSBabelTimedOut", "GPSBabelCancelled"})
+    EXPECT_GE(collected.IndexOf("Main", item), 0) << item << " was not reached";
 
   for (const QString& language : files.Languages()) {
     TLocalizationItems file;
@@ -198,9 +356,16 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     EXPECT_EQ(file.TranslateItem("Main", "LanguageFileName"), language);
     for (int i = 0; i < collected.Count(); ++i) {
       const TLocalizationItem& item = collected.Item(i);
-      EXPECT_GE(file.IndexOf(item.ModuleName, item.ItemName), 0)
-          << language.toStdString() << " lacks " << item.ModuleName.toStdString() << "/"
-          << item.ItemName.toStdString();
+      const int index = file.IndexOf(item.ModuleName, item.ItemName);
+      EXPECT_GE(index, 0) << language.toStdString() << " lacks " << item.ModuleName.toStdString()
+                          << "/" << item.ItemName.toStdString();
+      // One placeholder style: as many "%s" as the program fills in, and no other.
+      if (index < 0) continue;
+      const QString text = file.Item(index).Value;
+      EXPECT_EQ(text.count("%s"), item.Value.count("%s"))
+          << language.toStdString() << " " << item.ItemName.toStdString();
+      EXPECT_FALSE(QRegularExpression("%[0-9]").match(text).hasMatch())
+          << language.toStdString() << " " << item.ItemName.toStdString();
     }
   }
 }
@@ -279,19 +444,41 @@ TEST_F(MainWindowTest, PreferencesAndProjectOptionsDialogsFillAndApply) {
   EXPECT_EQ(logBook.ProjectComments, "Alps 2008");
 }
 
-TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectAndAMissingProjectIsNotRecreated) {
+TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectsAndAMissingProjectIsNotRecreated) {
   project::SetLastUsedProject(QString());
   project::SetRecentProjects({});
   TMainForm form(files);
   form.InitTexts();
   form.InitOnStart(false);
   ASSERT_TRUE(form.Project().IsOpen());
+  // The flights in an air project, opened at once.
   const QString demo = form.Project().ProjectName();
-  EXPECT_EQ(demo, project::DefaultProjectsFolder() + "/Demo Flights and Walks");
-  EXPECT_EQ(form.windowTitle(), QString("Odyssa  (Demo Flights and Walks)"));
-  EXPECT_GE(form.Project().LogBook()->tables[0].Data.RowCount(), 5);
-  EXPECT_EQ(form.Project().LogBook()->Tracks.Count(),
-            QDir(demo + "/GPS Tracks").entryList({"*.gpx"}).size());
+  EXPECT_EQ(demo, project::DefaultProjectsFolder() + "/Demo Flights");
+  EXPECT_EQ(form.windowTitle(), QString("Odyssa  (Demo Flights)"));
+  TLogBookDef& flights = *form.Project().LogBook();
+  EXPECT_EQ(flights.ProjectType(), projectAir);
+  EXPECT_EQ(flights.tables[0].Data.RowCount(), 4);
+  EXPECT_EQ(flights.Tracks.Count(), QDir(demo + "/GPS Tracks").entryList({"*.gpx"}).size());
+  for (const TTrackFilesData& e : flights.Tracks)
+    EXPECT_NE(e.RouteType, rtNone) << e.FileName.toStdString();  // every one a measured flight
+  // The walk in a ground project beside it, among the recent projects.
+  const QString walks = project::DefaultProjectsFolder() + "/Demo Walks";
+  EXPECT_EQ(project::RecentProjects(), (QStringList{demo, walks}));
+  QStringList menu;
+  for (QAction* a : form.RecentMenu->actions())
+    menu << a->text();
+  EXPECT_EQ(menu, (QStringList{QDir::toNativeSeparators(demo), QDir::toNativeSeparators(walks)}));
+  ASSERT_TRUE(form.ReopenProject(walks));
+  TLogBookDef& ground = *form.Project().LogBook();
+  EXPECT_EQ(ground.ProjectType(), projectGround);
+  ASSERT_EQ(ground.tables[0].Data.RowCount(), 1);
+  const TTableDef& records = ground.tables[0];
+  // The walk's record holds the distance walked (about 1.9 km), not a flight's measure.
+  const double km =
+      std::get<double>(records.Data.Row(0)[std::size_t(records.GetFieldIndex("length"))]);
+  EXPECT_GT(km, 1.5);
+  EXPECT_LT(km, 2.5);
+  ASSERT_TRUE(form.ReopenProject(demo));
   ASSERT_TRUE(form.close());
 
   // Moved away: the next start opens nothing and creates nothing.
@@ -302,4 +489,164 @@ TEST_F(MainWindowTest, FirstStartOpensTheDemoProjectAndAMissingProjectIsNotRecre
   EXPECT_FALSE(next.Project().IsOpen());
   EXPECT_FALSE(QFileInfo::exists(demo));
   EXPECT_TRUE(box->Messages().isEmpty());
+}
+
+TEST_F(MainWindowTest, AProjectThatCannotBeSavedClosesOnlyWhenTheUserSaysSo) {
+  TMainForm form(files);
+  form.InitTexts();
+  QString folder;
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Stick", folder),
+            TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
+  const QByteArray before = [&] {
+    QFile f(form.Project().LogBookFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  TNoBackupOps noBackup;
+  form.Project().FileOps = &noBackup;
+  form.Project().LogBook()->ProjectComments = "Unsaved";
+  form.Project().LogBook()->SetModified(true);
+
+  // No: the window and the project stay.
+  box->Answer(platform::mbOK);
+  box->Answer(platform::mbNo);
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.Project().IsOpen());
+  ASSERT_EQ(box->Messages().size(), 2);
+  EXPECT_TRUE(box->Messages()[0].text.startsWith("Can't backup project file, saving into .tmp"));
+  EXPECT_EQ(box->Messages()[1].text, "The project could not be saved. Close it without saving?");
+  EXPECT_EQ(box->Messages()[1].buttons,
+            platform::mbYes | platform::mbNo | platform::mbDefaultEscape);  // No by default
+
+  // Yes: closed; the logbook file is as before and the new content waits in ".tmp".
+  box->Clear();
+  box->Answer(platform::mbOK);
+  box->Answer(platform::mbYes);
+  EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.Project().IsOpen());
+  EXPECT_EQ(box->Messages().size(), 2);
+  QFile logBook(project::LogBookFile(folder));
+  ASSERT_TRUE(logBook.open(QIODevice::ReadOnly));
+  EXPECT_EQ(logBook.readAll(), before);
+  QFile tmp(project::LogBookFile(folder) + ".tmp");
+  ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(tmp.readAll().contains("Unsaved"));
+  EXPECT_EQ(project::LastUsedProject(), folder);
+}
+
+TEST_F(MainWindowTest, ARecentProjectThatIsGoneIsReportedDroppedAndNotRecreated) {
+  TMainForm form(files);
+  form.InitTexts();
+  QString folder;
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Here", folder), TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
+  const QString gone = user.path() + "/Gone";
+  project::SetRecentProjects({gone, folder});
+  form.InitRecentMenu(folder);
+  ASSERT_EQ(form.RecentMenu->actions().size(), 1);  // the gone one is not offered
+  EXPECT_EQ(form.RecentMenu->actions()[0]->text(), QDir::toNativeSeparators(folder));
+
+  EXPECT_FALSE(form.ReopenProject(gone));
+  ASSERT_EQ(box->Messages().size(), 1);
+  EXPECT_TRUE(box->Messages()[0].text.contains(QDir::toNativeSeparators(gone)));
+  EXPECT_EQ(project::RecentProjects(), QStringList{folder});
+  EXPECT_FALSE(QFileInfo::exists(gone));
+  EXPECT_EQ(form.Project().ProjectName(), folder);  // still open
+}
+
+TEST_F(MainWindowTest, RecordEditorRefusesTextInNumberFields) {
+  TMainForm form(files);
+  form.InitTexts();
+  QString folder;
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Edit", folder), TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
+  // The record tables of the shipped definitions have decimal number fields (whole numbers
+  // follow the same rule: RecordList.ValuesByFieldType).
+  TTableDef& records = form.Project().LogBook()->tables[0];
+  {
+    const int field = records.GetFieldIndex("length");
+    ASSERT_GE(field, 0);
+    ASSERT_EQ(records.Fields[field].DataType, dtFloat);
+    const TFieldDef& def = records.Fields[field];
+    TRecordEditDlg dialog(records, -1);
+    QLineEdit* edit = dialog.Edits[std::size_t(field)];
+    box->Clear();
+    for (const char* text : {"12 km", "abc", "1.2.3"}) {
+      edit->setText(text);
+      dialog.accept();
+      EXPECT_NE(dialog.result(), QDialog::Accepted) << text;
+    }
+    ASSERT_EQ(box->Messages().size(), 3);
+    EXPECT_EQ(box->Messages()[0].text, "The field \"" + def.Caption + "\" needs a number.");
+    edit->setText("12");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const int row = dialog.Apply(records);
+    EXPECT_EQ(CellText(records.Data.Row(row)[std::size_t(field)]), "12");
+  }
+}
+
+TEST_F(MainWindowTest, PicturesAreCopiedIntoTheProjectWithoutADateFromTheFileTime) {
+  TMainForm form(files);
+  form.InitTexts();
+  QString folder;
+  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Pics", folder), TProject::TNewCheck::Ok);
+  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
+  const QString picture = user.path() + "/IMG_0001.JPG";
+  Write(picture, "not really a JPEG");
+  TTableDef& records = form.Project().LogBook()->tables[0];
+  const int field = records.GetPictureFieldIndex();
+  ASSERT_GE(field, 0);
+  const int row = records.Data.Append();
+  records.Data.Row(row)[std::size_t(field)] = picture + ";";
+  ASSERT_TRUE(form.Project().SaveLogBookStructure());
+  ASSERT_TRUE(form.CloseProject(false));
+  ASSERT_TRUE(form.OpenProject(folder));
+  EXPECT_EQ(CellText(form.Project().LogBook()->tables[0].Data.Row(row)[std::size_t(field)]),
+            "IMG_0001.jpg;");
+  EXPECT_TRUE(QFileInfo::exists(folder + "/Pictures/IMG_0001.jpg"));
+}
+
+namespace {
+
+// What the window shows of the open project in words: the record list's headers, the record
+// view and the captions of the selected track's properties.
+QStringList ProjectTexts(TMainForm& form) {
+  QStringList texts;
+  QTreeWidgetItem* header = form.Pages->LogDataList->headerItem();
+  for (int c = 0; c < header->columnCount(); ++c)
+    texts << header->text(c);
+  texts << form.Pages->RecordView->toHtml();
+  for (QTreeWidgetItemIterator it(form.Pages->TrackProps); *it; ++it)
+    texts << (*it)->text(0);
+  return texts;
+}
+
+void ShowRecordAndTrack(TMainForm& form) {
+  form.Pages->SelectRecordRow(0);
+  form.Pages->SelectTrackItem(form.Pages->FindTrackItem("2019-06-15 D3P"));
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ChangingTheLanguageRetranslatesTheOpenProject) {
+  project::SetLastUsedProject(QString());
+  project::SetRecentProjects({});
+  TMainForm form(files);
+  form.InitTexts();
+  form.InitOnStart(false);
+  ASSERT_TRUE(form.Project().IsOpen());
+  ShowRecordAndTrack(form);
+  const QStringList english = ProjectTexts(form);
+  ASSERT_TRUE(form.ChooseLanguage("German"));
+  const QStringList changed = ProjectTexts(form);
+  EXPECT_NE(changed, english);
+  EXPECT_TRUE(form.MapTrack());  // the selections stay
+
+  // The same as a window opened in German.
+  TMainForm german(files);
+  german.InitTexts();
+  ASSERT_TRUE(german.OpenProject(form.Project().ProjectName()));
+  ShowRecordAndTrack(german);
+  EXPECT_EQ(changed, ProjectTexts(german));
 }

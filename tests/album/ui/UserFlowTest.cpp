@@ -66,7 +66,7 @@ TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
   form.show();
   form.InitOnStart(false);
   ASSERT_TRUE(form.Project().IsOpen());
-  EXPECT_EQ(form.Pages->LogDataList->topLevelItemCount(), 5);
+  EXPECT_EQ(form.Pages->LogDataList->topLevelItemCount(), 4);
   form.Pages->SelectRecordRow(0);
   Shot(form, "records.png");
 
