@@ -27,7 +27,8 @@ void Dms(std::int32_t semicircles, int& degrees, int& minutes, int& seconds) {
 
 }  // namespace
 
-std::string TrackClipboardText(std::span<const TrackPointRecord> points, std::span<const int> rows) {
+std::string TrackClipboardText(std::span<const TrackPointRecord> points,
+                               std::span<const int> rows) {
   std::string text;
   for (int row : rows) {
     if (row < 0 || row >= static_cast<int>(points.size())) continue;

@@ -56,8 +56,8 @@ ToolError ReadGrid(const UtmTexts& in, const std::string& prefix, double& lat, d
 
 ToolError ConvertToUtm(const DegreeTexts& in, const std::string& zoneText, UtmTexts& out) {
   double lat = 0, lon = 0;
-  if (ToolError e = ReadDegrees(in, "Decoding latitude string", "Decoding longitude string", lat,
-                                lon);
+  if (ToolError e =
+          ReadDegrees(in, "Decoding latitude string", "Decoding longitude string", lat, lon);
       !e.text.empty())
     return e;
   int zone = 0;
@@ -89,7 +89,8 @@ ToolError ConvertToDegrees(const UtmTexts& in, DegreeTexts& out) {
   p.zone = zone.zone;
   p.band = zone.band;
   if (Blank(in.easting)) return {"Decoding easting string", "Missing input"};
-  if (ParseSignedDecimal(in.easting, p.easting) != 0) return {"Decoding easting string", "Bad input"};
+  if (ParseSignedDecimal(in.easting, p.easting) != 0)
+    return {"Decoding easting string", "Bad input"};
   if (Blank(in.northing)) return {"Decoding northing string", "Missing input"};
   if (ParseSignedDecimal(in.northing, p.northing) != 0)
     return {"Decoding northing string", "Bad input"};

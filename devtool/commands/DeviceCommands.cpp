@@ -79,7 +79,9 @@ const WaypointCommand kWriteWaypoints[] = {
 
 }  // namespace
 
-std::span<const DeviceCommand> DeviceCommands() { return kCommands; }
+std::span<const DeviceCommand> DeviceCommands() {
+  return kCommands;
+}
 
 const DeviceCommand* FindDeviceCommand(int id) {
   for (const DeviceCommand& command : kCommands)
@@ -87,10 +89,16 @@ const DeviceCommand* FindDeviceCommand(int id) {
   return nullptr;
 }
 
-std::span<const int> DeviceButtonCommands() { return kButtons; }
+std::span<const int> DeviceButtonCommands() {
+  return kButtons;
+}
 
-std::span<const WaypointCommand> WaypointReadCommands() { return kReadWaypoints; }
-std::span<const WaypointCommand> WaypointWriteCommands() { return kWriteWaypoints; }
+std::span<const WaypointCommand> WaypointReadCommands() {
+  return kReadWaypoints;
+}
+std::span<const WaypointCommand> WaypointWriteCommands() {
+  return kWriteWaypoints;
+}
 
 Waypoints ApplyNamingMode(const Waypoints& waypoints, NamingMode mode) {
   Waypoints out = waypoints;

@@ -43,9 +43,9 @@ std::span<const WaypointCommand> WaypointWriteCommands();
 // Naming modes of a waypoint upload.
 enum class NamingMode {
   Unchanged = 0,
-  OnlyName = 1,  // an empty comment takes the identifier
-  IdAndName = 2, // comment = identifier, a blank and the comment, cut to 40
-  OnlyId = 3,    // comment = identifier
+  OnlyName = 1,   // an empty comment takes the identifier
+  IdAndName = 2,  // comment = identifier, a blank and the comment, cut to 40
+  OnlyId = 3,     // comment = identifier
 };
 // The waypoints as they are sent with mode.
 Waypoints ApplyNamingMode(const Waypoints& waypoints, NamingMode mode);

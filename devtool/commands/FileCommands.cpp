@@ -27,7 +27,8 @@ std::string Format(const char* pattern, auto... values) {
 
 std::string Join(const std::vector<std::string>& filters) {
   std::string joined;
-  for (const std::string& f : filters) joined += (joined.empty() ? "" : ";;") + f;
+  for (const std::string& f : filters)
+    joined += (joined.empty() ? "" : ";;") + f;
   return joined;
 }
 
@@ -39,7 +40,9 @@ std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-bool IsIgc(const FileFormat& format) { return std::string_view(format.extension) == "igc"; }
+bool IsIgc(const FileFormat& format) {
+  return std::string_view(format.extension) == "igc";
+}
 
 std::vector<const FileFormat*> TrackFormats(bool writing) {
   std::vector<const FileFormat*> formats;
@@ -59,14 +62,14 @@ std::vector<const FileFormat*> WaypointFormats(bool writing) {
 
 std::vector<std::string> Filters(const std::vector<const FileFormat*>& formats) {
   std::vector<std::string> filters;
-  for (const FileFormat* f : formats) filters.push_back(f->filter);
+  for (const FileFormat* f : formats)
+    filters.push_back(f->filter);
   return filters;
 }
 
 // The chosen name with the extension of the chosen filter when it has none; empty after "Too
 // long file name".
-std::string WithExtension(const std::string& path, const FileFormat& format,
-                          const char* caption) {
+std::string WithExtension(const std::string& path, const FileFormat& format, const char* caption) {
   std::string out = path;
   if (std::filesystem::path(path).extension().empty()) out += std::string(".") + format.extension;
   if (out.size() >= kPathMax) {
@@ -114,7 +117,9 @@ TrackLogSpan TrackLogSpanOf(std::span<const TrackPointRecord> points) {
           Format("%02u:%02u:%02u", span / 3600, span / 60 % 60, span % 60)};
 }
 
-std::vector<std::string> TrackFileFilters(bool writing) { return Filters(TrackFormats(writing)); }
+std::vector<std::string> TrackFileFilters(bool writing) {
+  return Filters(TrackFormats(writing));
+}
 std::vector<std::string> WaypointFileFilters(bool writing) {
   return Filters(WaypointFormats(writing));
 }
@@ -151,8 +156,7 @@ int OpenTrackLogFile(DriverSession& session, IDriverDialogs& dialogs, ITrackList
 
   TrackLog incoming;
   int hashState = kHashNone;
-  if (ReadTrackFile(*format, text, chooser, incoming, hashState) <= 0 ||
-      incoming.points.empty()) {
+  if (ReadTrackFile(*format, text, chooser, incoming, hashState) <= 0 || incoming.points.empty()) {
     if (status) status->SetStatus(TrackFileReadStatus(0, kHashNone));
     return 0;
   }
@@ -278,8 +282,8 @@ int OpenWaypointFile(DriverSession& session, IDriverDialogs& dialogs, ITransferC
   SetSettingText(Setting::WaypointDir, FolderOf(*path));
   Waypoints waypoints;
   const FileFormat* format = FindWaypointFormatOfPath(*path);
-  const int count = format ? format->readWaypoints(text, waypoints)
-                           : ReadWaypointsForTable(text, waypoints);
+  const int count =
+      format ? format->readWaypoints(text, waypoints) : ReadWaypointsForTable(text, waypoints);
   if (count <= 0 || waypoints.empty()) {
     if (count == 0) ShowErrorBox(kCaption, "No waypoints found");
     return 0;

@@ -18,7 +18,7 @@ class ITransferContext;
 
 // Start, end and duration of a log as the dialog "New Track Log" shows them.
 struct TrackLogSpan {
-  std::string start;     // "YYYY-MM-DD  hh:mm:ss"
+  std::string start;  // "YYYY-MM-DD  hh:mm:ss"
   std::string end;
   std::string duration;  // "hh:mm:ss"
 };

@@ -42,7 +42,9 @@ void DrawRange(const GraphSeries& s, double& maximum, double& minimum) {
 
 }  // namespace
 
-int RoundGraph(double x) { return static_cast<int>(x + 0.5); }
+int RoundGraph(double x) {
+  return static_cast<int>(x + 0.5);
+}
 
 std::string BuildGraphSeries(std::span<const TrackPointRecord> points, GraphKind kind,
                              const GraphIntervals& intervals, GraphSeries& series) {
@@ -52,9 +54,8 @@ std::string BuildGraphSeries(std::span<const TrackPointRecord> points, GraphKind
   const std::int64_t span =
       points.empty() ? 0 : static_cast<std::int64_t>(points.back().time) - s.t0;
   if (span <= interval)
-    return Format(kind == GraphKind::Vario
-                      ? "Flight time less than the climb rate interval (%d s)"
-                      : "Flight time less than the glide rate interval (%d s)",
+    return Format(kind == GraphKind::Vario ? "Flight time less than the climb rate interval (%d s)"
+                                           : "Flight time less than the glide rate interval (%d s)",
                   interval);
   s.duration = static_cast<int>(span);
   const bool pressure = HasPressure(points);
@@ -117,8 +118,8 @@ std::string BuildPolarPoints(std::span<const TrackPointRecord> points,
     const TrackPointRecord& b = points[g];
     const double dt = static_cast<double>(b.time) - a.time;
     if (dt == 0) continue;
-    polar.push_back({EllipsoidDistance(a, b) / dt * 3.6,
-                     (Altitude(b, pressure) - Altitude(a, pressure)) / dt});
+    polar.push_back(
+        {EllipsoidDistance(a, b) / dt * 3.6, (Altitude(b, pressure) - Altitude(a, pressure)) / dt});
   }
   return {};
 }
@@ -181,7 +182,8 @@ GraphPicture DrawSeries(const GraphFrame& f, const GraphSeries& s, GraphKind kin
     double value = s.values[o];
     if (f.plotWidth < d) {
       value = s.values[std::min(o, previous + 1)];
-      for (int i = previous + 1; i <= o; ++i) value = std::max(value, s.values[i]);
+      for (int i = previous + 1; i <= o; ++i)
+        value = std::max(value, s.values[i]);
     } else if (o == previous && j != f.plotWidth) {
       continue;
     }
@@ -208,17 +210,16 @@ GraphPicture DrawPolar(const GraphFrame& f, const std::vector<PolarPoint>& polar
   if (f.plotWidth <= 0) return pic;
   for (const PolarPoint& p : polar)
     if (p.speed <= 70 && p.vario >= -4 && p.vario <= 4)
-      pic.points.push_back({f.x0 + RoundGraph(p.speed * f.plotWidth / 70),
-                            f.y0 - RoundGraph(p.vario * f.scale)});
+      pic.points.push_back(
+          {f.x0 + RoundGraph(p.speed * f.plotWidth / 70), f.y0 - RoundGraph(p.vario * f.scale)});
   return pic;
 }
 
-std::string SeriesReadout(const GraphFrame& f, const GraphSeries& s, GraphKind kind, int x,
-                          int y) {
+std::string SeriesReadout(const GraphFrame& f, const GraphSeries& s, GraphKind kind, int x, int y) {
   int second = 0;
   if (x > f.x0 && f.plotWidth > 0)
-    second = std::min(s.duration, RoundGraph(static_cast<double>(x - f.x0) * s.duration /
-                                             f.plotWidth));
+    second =
+        std::min(s.duration, RoundGraph(static_cast<double>(x - f.x0) * s.duration / f.plotWidth));
   const double value = s.values.empty() ? 0 : s.values[second];
   const double atCursor = f.scale == 0 ? 0 : (f.y0 - y) / f.scale;
   return Format(kind == GraphKind::Vario ? "%s   %.2f m/s  (%.2f)" : "%s   %.2f  (%.2f)",
@@ -235,9 +236,10 @@ std::vector<GraphPixel> TrackViewPixels(std::span<const TrackPointRecord> points
                                         int height) {
   std::vector<GraphPixel> pixels;
   if (points.empty() || width < 2 || height < 2) return pixels;
-  auto [lo, hi] = std::minmax_element(
-      points.begin(), points.end(),
-      [](const TrackPointRecord& a, const TrackPointRecord& b) { return a.longitude < b.longitude; });
+  auto [lo, hi] = std::minmax_element(points.begin(), points.end(),
+                                      [](const TrackPointRecord& a, const TrackPointRecord& b) {
+                                        return a.longitude < b.longitude;
+                                      });
   const double meridian =
       (SemicirclesToRadians(lo->longitude) + SemicirclesToRadians(hi->longitude)) / 2;
   std::vector<PlanePoint> plane;
@@ -254,9 +256,12 @@ std::vector<GraphPixel> TrackViewPixels(std::span<const TrackPointRecord> points
   const double xr = (xmax - xmin) * 1.1, yr = (ymax - ymin) * 1.1;
   const double xm = (xmin + xmax) / 2, ym = (ymin + ymax) / 2;
   double scale = 0;
-  if (xr > 0 && yr > 0) scale = std::min((width - 1) / xr, (height - 1) / yr);
-  else if (xr > 0) scale = (width - 1) / xr;
-  else if (yr > 0) scale = (height - 1) / yr;
+  if (xr > 0 && yr > 0)
+    scale = std::min((width - 1) / xr, (height - 1) / yr);
+  else if (xr > 0)
+    scale = (width - 1) / xr;
+  else if (yr > 0)
+    scale = (height - 1) / yr;
   for (const PlanePoint& p : plane) {
     const int col = RoundGraph((width - 1) / 2.0 + (p.x - xm) * scale);
     const int rowFromBottom = RoundGraph((height - 1) / 2.0 + (p.y - ym) * scale);

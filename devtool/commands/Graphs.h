@@ -83,8 +83,8 @@ GraphPicture DrawSeries(const GraphFrame& frame, const GraphSeries& series, Grap
 GraphPicture DrawPolar(const GraphFrame& frame, const std::vector<PolarPoint>& polar);
 
 // The readout under the mouse at (x, y).
-std::string SeriesReadout(const GraphFrame& frame, const GraphSeries& series, GraphKind kind,
-                          int x, int y);
+std::string SeriesReadout(const GraphFrame& frame, const GraphSeries& series, GraphKind kind, int x,
+                          int y);
 std::string PolarReadout(const GraphFrame& frame, int x, int y);
 
 // "Show &Track": the positions projected about the middle of their longitude range, each range

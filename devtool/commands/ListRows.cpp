@@ -37,7 +37,7 @@ std::vector<ListColumn> ListColumns(ViewMode view, bool utm) {
   switch (view) {
     case ViewMode::TrackLog:
       if (utm)
-        return {{"UTC date", 56}, {"UTC time", 48}, {"Zone", 40}, {"Easting", 64},
+        return {{"UTC date", 56}, {"UTC time", 48}, {"Zone", 40},    {"Easting", 64},
                 {"Northing", 64}, {"H (GPS)", 48},  {"H (B-G)", 48}, {"km/h", 48}};
       return {{"UTC date", 56}, {"UTC time", 48}, {"Latitude", 96}, {"Longitude", 96},
               {"H (GPS)", 48},  {"H (B-G)", 48},  {"km/h", 48}};
@@ -48,7 +48,10 @@ std::vector<ListColumn> ListColumns(ViewMode view, bool utm) {
       return {{"ID", 64}, {"Latitude", 96}, {"Longitude", 96}, {"Height", 64},
               {"T", 24},  {"Name", 400},    {"Time", 144}};
     case ViewMode::Airspaces:
-      return {{"Name", 144}, {"Floor (Remark)", 144}, {"Ceiling", 144}, {"Distance", 80},
+      return {{"Name", 144},
+              {"Floor (Remark)", 144},
+              {"Ceiling", 144},
+              {"Distance", 80},
               {"Segments", 80}};
     case ViewMode::Pilots:
       return {{"Name", 144}, {"Comp. ID", 64}, {"CIVL ID", 64}, {"Device", 144}};

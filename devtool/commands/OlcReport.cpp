@@ -28,17 +28,18 @@ void AddRoute(std::string& out, const char* title, std::span<const TrackPointRec
     if (index < 0 || index >= static_cast<int>(points.size())) continue;
     const TrackPointRecord& p = points[static_cast<std::size_t>(index)];
     const CalendarTime t = GpsTimeToCalendar(p.time);
-    out += Format("  %c %6d  %02d:%02d:%02d  %s  %s", 'A' + i, index + 1, t.hour, t.minute,
-                  t.second,
-                  FormatPosition(SemicirclesToHundredths(p.latitude), Axis::Latitude).c_str(),
-                  FormatPosition(SemicirclesToHundredths(p.longitude), Axis::Longitude).c_str());
+    out +=
+        Format("  %c %6d  %02d:%02d:%02d  %s  %s", 'A' + i, index + 1, t.hour, t.minute, t.second,
+               FormatPosition(SemicirclesToHundredths(p.latitude), Axis::Latitude).c_str(),
+               FormatPosition(SemicirclesToHundredths(p.longitude), Axis::Longitude).c_str());
     if (!triangle && i > 0 && i - 1 < 4)
       out += Format("  %.2f km", route.legs[static_cast<std::size_t>(i - 1)] / 1000);
     out += "\n";
   }
   if (triangle) {
     double perimeter = 0;
-    for (int i = 0; i < 3; ++i) perimeter += route.legs[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 3; ++i)
+      perimeter += route.legs[static_cast<std::size_t>(i)];
     for (int i = 0; i < 3; ++i)
       out += Format("  Leg %d: %.2f km (%.2f %%)\n", i + 1,
                     route.legs[static_cast<std::size_t>(i)] / 1000,

@@ -40,9 +40,8 @@ TrackPoints RotateTrack(std::span<const TrackPointRecord> points, double startLa
   const double roll = std::hypot(end[1], end[2]) > 1e-15 ? -std::atan2(end[2], end[1]) : 0;
   TrackPoints rotated(points.begin(), points.end());
   for (TrackPointRecord& p : rotated) {
-    const Vector v = TurnX(first(ToVector(SemicirclesToRadians(p.latitude),
-                                          SemicirclesToRadians(p.longitude))),
-                           roll);
+    const Vector v = TurnX(
+        first(ToVector(SemicirclesToRadians(p.latitude), SemicirclesToRadians(p.longitude))), roll);
     p.latitude = RadiansToSemicircles(std::asin(std::max(-1.0, std::min(1.0, v[2]))));
     p.longitude = RadiansToSemicircles(std::atan2(v[1], v[0]));
   }

@@ -58,8 +58,7 @@ std::string ReadMetres(const std::string& text, const char* name, const char* ca
 }
 
 // The position of the fields in semicircles, or an error text.
-std::string ReadPosition(const WaypointFields& f, std::int32_t& latitude,
-                         std::int32_t& longitude) {
+std::string ReadPosition(const WaypointFields& f, std::int32_t& latitude, std::int32_t& longitude) {
   if (!f.utm) {
     if (Blank(f.latitude)) return "Missing latitude input";
     const std::optional<double> lat = ParsePositionText(f.latitude, Axis::Latitude);
@@ -155,9 +154,8 @@ int StoreWaypoint(Waypoints& waypoints, const WaypointRecord& waypoint, int inde
   }
   for (std::size_t i = 0; i < waypoints.size(); ++i) {
     if (waypoints[i].identifier != waypoint.identifier) continue;
-    if (ShowYesNoBox("Insert waypoint",
-                     "Waypoint " + waypoint.identifier + " already exists, overwrite ?") ==
-        platform::mbYes) {
+    if (ShowYesNoBox("Insert waypoint", "Waypoint " + waypoint.identifier +
+                                            " already exists, overwrite ?") == platform::mbYes) {
       waypoints[i] = waypoint;
       return static_cast<int>(i);
     }
@@ -177,9 +175,12 @@ int SortWaypoints(Waypoints& waypoints, WaypointSort by) {
   std::stable_sort(waypoints.begin(), waypoints.end(),
                    [by](const WaypointRecord& a, const WaypointRecord& b) {
                      switch (by) {
-                       case WaypointSort::Id: return a.identifier < b.identifier;
-                       case WaypointSort::Name: return a.comment < b.comment;
-                       case WaypointSort::Height: return a.altitude < b.altitude;
+                       case WaypointSort::Id:
+                         return a.identifier < b.identifier;
+                       case WaypointSort::Name:
+                         return a.comment < b.comment;
+                       case WaypointSort::Height:
+                         return a.altitude < b.altitude;
                      }
                      return false;
                    });

@@ -8,14 +8,14 @@
 #include <string>
 
 struct WaypointFields {
-  std::string id;         // "Waypoint &ID", at most 6 characters
-  std::string comment;    // "Co&mment", at most 40
-  std::string height;     // "&Height (m)"
-  bool airport = false;   // "T&ype": "Airfield"
-  std::string timestamp;  // "&Timestamp", "YYYY-MM-DDThh:mm:ss"
-  bool utm = false;       // the position as UTM
-  std::string latitude, longitude;       // without UTM
-  std::string zone, easting, northing;   // with UTM
+  std::string id;                       // "Waypoint &ID", at most 6 characters
+  std::string comment;                  // "Co&mment", at most 40
+  std::string height;                   // "&Height (m)"
+  bool airport = false;                 // "T&ype": "Airfield"
+  std::string timestamp;                // "&Timestamp", "YYYY-MM-DDThh:mm:ss"
+  bool utm = false;                     // the position as UTM
+  std::string latitude, longitude;      // without UTM
+  std::string zone, easting, northing;  // with UTM
 };
 
 // The fields of a waypoint as the dialog opens them.

@@ -21,7 +21,8 @@ QListWidget* AddList(QDialog& dialog, QVBoxLayout* layout, const std::vector<std
   font.setFamily("Monospace");
   font.setStyleHint(QFont::TypeWriter);
   list->setFont(font);
-  for (const std::string& line : lines) list->addItem(Shown(line));
+  for (const std::string& line : lines)
+    list->addItem(Shown(line));
   if (list->count() > 0) list->item(0)->setSelected(true);
   list->setCurrentRow(0);
   layout->addWidget(list);

@@ -3,8 +3,8 @@
 #include "devtool/commands/CoordinateTools.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
-#include "devtool/waypoints/PositionText.h"
 #include "devtool/ui/UiText.h"
+#include "devtool/waypoints/PositionText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,7 +94,8 @@ void ShowCalculateDistance(QWidget* parent, const Waypoints& waypoints,
     const int column = 1 + i;
     grid->addWidget(new QLabel(T(titles[i]), &dialog), 0, column);
     e.list = new QComboBox(&dialog);
-    for (const WaypointRecord& w : waypoints) e.list->addItem(Shown(w.identifier));
+    for (const WaypointRecord& w : waypoints)
+      e.list->addItem(Shown(w.identifier));
     grid->addWidget(e.list, 1, column);
     e.comment = new QLabel(&dialog);
     grid->addWidget(e.comment, 2, column);

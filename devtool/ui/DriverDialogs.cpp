@@ -23,10 +23,11 @@ QString Folder(const std::string& folder) {
 // The pilot texts of an IGC file as a form; gives the line edits in field order.
 std::vector<QLineEdit*> PilotForm(QDialog& dialog, QFormLayout* form, const IgcPilotValues& v) {
   std::vector<QLineEdit*> edits;
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"&Pilot", &v.pilot},          {"Glider &type", &v.gliderType},
-      {"Glider &ID", &v.gliderId},   {"&Site", &v.site},
-      {"&Class", &v.competitionClass}};
+  const std::pair<const char*, const std::string*> fields[] = {{"&Pilot", &v.pilot},
+                                                               {"Glider &type", &v.gliderType},
+                                                               {"Glider &ID", &v.gliderId},
+                                                               {"&Site", &v.site},
+                                                               {"&Class", &v.competitionClass}};
   for (const auto& [label, text] : fields) {
     auto* edit = new QLineEdit(Shown(*text), &dialog);
     edit->setMaxLength(80);
@@ -64,7 +65,8 @@ std::optional<std::string> QtDriverDialogs::AskSaveFile(const std::string& title
                                                         const std::string& folder,
                                                         const std::string& proposedName) {
   QString start = Folder(folder);
-  if (!proposedName.empty()) start = (start.isEmpty() ? QString() : QString(start + "/")) + PathText(proposedName);
+  if (!proposedName.empty())
+    start = (start.isEmpty() ? QString() : QString(start + "/")) + PathText(proposedName);
   const QString path = QFileDialog::getSaveFileName(fParent, T(title), start, Shown(filter));
   if (path.isEmpty()) return std::nullopt;
   return PathOf(path);
@@ -74,9 +76,11 @@ std::optional<IKmlSaveDialogs::Choice> QtDriverDialogs::AskSaveFile(
     const std::string& title, const std::vector<std::string>& filters, const std::string& folder,
     const std::string& proposedName) {
   QStringList list;
-  for (const std::string& f : filters) list << Shown(f);
+  for (const std::string& f : filters)
+    list << Shown(f);
   QString start = Folder(folder);
-  if (!proposedName.empty()) start = (start.isEmpty() ? QString() : QString(start + "/")) + PathText(proposedName);
+  if (!proposedName.empty())
+    start = (start.isEmpty() ? QString() : QString(start + "/")) + PathText(proposedName);
   QString selected = list.isEmpty() ? QString() : list.front();
   const QString path =
       QFileDialog::getSaveFileName(fParent, T(title), start, list.join(";;"), &selected);
@@ -121,7 +125,7 @@ IKmlSaveDialogs::Existing QtDriverDialogs::AskExisting(const std::string& path) 
 }
 
 IDriverDialogs::NewLog QtDriverDialogs::AskNewTrackLog(const TrackLogSpan& current,
-                                                      const TrackLogSpan& incoming) {
+                                                       const TrackLogSpan& incoming) {
   QDialog dialog(fParent);
   dialog.setObjectName("NewTrackLog");
   dialog.setWindowTitle(T("New Track Log"));

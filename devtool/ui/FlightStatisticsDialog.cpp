@@ -21,7 +21,9 @@
 
 namespace {
 
-QString Fixed(double value) { return QString::asprintf("%.2f", value); }
+QString Fixed(double value) {
+  return QString::asprintf("%.2f", value);
+}
 
 // The worker's status texts, posted to the dialog's status line.
 class StatusPoster final : public ITransferContext {
@@ -32,7 +34,10 @@ class StatusPoster final : public ITransferContext {
     const QString shown = T(text);
     QPointer<QLabel> label = fLabel;
     QMetaObject::invokeMethod(
-        fLabel.data(), [label, shown] { if (label) label->setText(shown); },
+        fLabel.data(),
+        [label, shown] {
+          if (label) label->setText(shown);
+        },
         Qt::QueuedConnection);
   }
   void SetProduct(std::string_view) override {}
@@ -82,7 +87,8 @@ class FlightDialog final : public QDialog {
                             "Greatest out-and-return",
                             "Greatest triangle",
                             "Greatest FAI triangle"};
-    for (int i = 0; i < 7; ++i) fRoutes[i] = field(names[i], labels[i], QString());
+    for (int i = 0; i < 7; ++i)
+      fRoutes[i] = field(names[i], labels[i], QString());
     fStatus = field("status", "Status", QString());
     fProgress.SetLabel(fStatus);
     layout->addLayout(form);
@@ -131,11 +137,11 @@ class FlightDialog final : public QDialog {
     if (rc != 0) return;
     fDistanceSet = routes;
     fDone = true;
-    const OptimisedRoute* all[] = {&routes.distance2,    &routes.distance3,
-                                   &routes.distance4,    &routes.distance5,
-                                   &routes.outAndReturn, &routes.freeTriangle,
+    const OptimisedRoute* all[] = {&routes.distance2,  &routes.distance3,    &routes.distance4,
+                                   &routes.distance5,  &routes.outAndReturn, &routes.freeTriangle,
                                    &routes.faiTriangle};
-    for (int i = 0; i < 7; ++i) fRoutes[i]->setText(Fixed(all[i]->distance / 1000) + " km");
+    for (int i = 0; i < 7; ++i)
+      fRoutes[i]->setText(Fixed(all[i]->distance / 1000) + " km");
   }
 
   void Save() {

@@ -31,16 +31,16 @@ class GraphView final : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     const GraphFrame frame = Frame();
-    const GraphPicture picture = fKind == GraphKind::Polar
-                                     ? DrawPolar(frame, fPolar)
-                                     : DrawSeries(frame, fSeries, fKind);
+    const GraphPicture picture =
+        fKind == GraphKind::Polar ? DrawPolar(frame, fPolar) : DrawSeries(frame, fSeries, fKind);
     painter.setPen(kAxis);
     for (const GraphLine& line : picture.axes)
       painter.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
     painter.setPen(Qt::black);
     for (const GraphLine& line : picture.curve)
       painter.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
-    for (const GraphPixel& p : picture.points) painter.drawPoint(p.x, p.y);
+    for (const GraphPixel& p : picture.points)
+      painter.drawPoint(p.x, p.y);
     int row = 0;
     for (const std::string& label : picture.labels) {
       const QRect box(frame.x0 + 10, row * 15, 250, 15);
@@ -58,9 +58,9 @@ class GraphView final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override {
     const GraphFrame frame = Frame();
     const QPoint at = event->position().toPoint();
-    fReadout = Shown(fKind == GraphKind::Polar
-                         ? PolarReadout(frame, at.x(), at.y())
-                         : SeriesReadout(frame, fSeries, fKind, at.x(), at.y()));
+    fReadout =
+        Shown(fKind == GraphKind::Polar ? PolarReadout(frame, at.x(), at.y())
+                                        : SeriesReadout(frame, fSeries, fKind, at.x(), at.y()));
     update();
   }
 

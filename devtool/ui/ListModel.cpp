@@ -10,15 +10,23 @@ void ListModel::Refill() {
   const TrackLog& log = CurrentTrackLog();
   fPressure = log.description.pressureAltitude;
   switch (fView) {
-    case ViewMode::TrackLog: fRows = static_cast<int>(log.points.size()); break;
-    case ViewMode::Waypoints: fRows = static_cast<int>(fSession.waypoints.size()); break;
-    default: fRows = 0; break;
+    case ViewMode::TrackLog:
+      fRows = static_cast<int>(log.points.size());
+      break;
+    case ViewMode::Waypoints:
+      fRows = static_cast<int>(fSession.waypoints.size());
+      break;
+    default:
+      fRows = 0;
+      break;
   }
   fCachedRow = -1;
   endResetModel();
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : fRows; }
+int ListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : fRows;
+}
 
 int ListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(ListColumns(fView, fUtm).size());
@@ -40,8 +48,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (fView == ViewMode::TrackLog &&
       index.row() >= static_cast<int>(CurrentTrackLog().points.size()))
     return {};
-  if (fView == ViewMode::Waypoints &&
-      index.row() >= static_cast<int>(fSession.waypoints.size()))
+  if (fView == ViewMode::Waypoints && index.row() >= static_cast<int>(fSession.waypoints.size()))
     return {};
   const std::vector<std::string>& row = Row(index.row());
   return index.column() < static_cast<int>(row.size()) ? Shown(row[index.column()]) : QVariant();

@@ -11,6 +11,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
 #include "devtool/ui/CoordinateDialogs.h"
@@ -24,8 +25,6 @@
 #include "devtool/ui/UiText.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <QThread>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -36,7 +35,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,8 +89,12 @@ QAction* NavdropWindow::Action(const char* name) const {
   return findChild<QAction*>(QString::fromLatin1(name));
 }
 
-QString NavdropWindow::StatusLine() const { return fStatus->text(); }
-QString NavdropWindow::ProductLine() const { return fProduct->text(); }
+QString NavdropWindow::StatusLine() const {
+  return fStatus->text();
+}
+QString NavdropWindow::ProductLine() const {
+  return fProduct->text();
+}
 
 std::vector<int> NavdropWindow::SelectedRows() const {
   std::vector<int> rows;
@@ -112,7 +117,9 @@ void NavdropWindow::Refill() {
   fUtm->setChecked(fSession.utm);
 }
 
-void NavdropWindow::SetStatus(const QString& text) { fStatus->setText(text); }
+void NavdropWindow::SetStatus(const QString& text) {
+  fStatus->setText(text);
+}
 
 void NavdropWindow::UpdateTitle() {
   const int version = NavdropVersionNumber();
@@ -206,17 +213,20 @@ QAction* NavdropWindow::AddAction(QMenu* menu, const char* name, const char* tex
 
 void NavdropWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(T("&File"));
-  AddAction(file, "openLog", "&Open log", [this] { OpenLog(); }, QKeySequence("Ctrl+O"));
+  AddAction(
+      file, "openLog", "&Open log", [this] { OpenLog(); }, QKeySequence("Ctrl+O"));
   AddAction(file, "saveLogAs", "Save log &As...", [this] { SaveLogAs(); });
-  AddAction(file, "saveIgc", "Save log in &IGC format", [this] { SaveIgc(); },
-            QKeySequence("Ctrl+I"));
-  AddAction(file, "verifyIgc", "&Verify IGC log from Navdrop", [this] { VerifyIgc(); },
-            QKeySequence("Ctrl+V"));
-  AddAction(file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
-            QKeySequence("Ctrl+S"));
+  AddAction(
+      file, "saveIgc", "Save log in &IGC format", [this] { SaveIgc(); }, QKeySequence("Ctrl+I"));
+  AddAction(
+      file, "verifyIgc", "&Verify IGC log from Navdrop", [this] { VerifyIgc(); },
+      QKeySequence("Ctrl+V"));
+  AddAction(
+      file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
+      QKeySequence("Ctrl+S"));
   file->addSeparator();
-  AddAction(file, "openWaypoints", "Open wpts.", [this] { OpenWaypoints(); },
-            QKeySequence("Ctrl+W"));
+  AddAction(
+      file, "openWaypoints", "Open wpts.", [this] { OpenWaypoints(); }, QKeySequence("Ctrl+W"));
   AddAction(file, "saveWaypoints", "Save &wpts. As...", [this] { SaveWaypoints(); });
   file->addSeparator();
   AddAction(file, "dumpDebug", "&Dump Debug Data", [this] { DumpDebugData(); });
@@ -260,10 +270,11 @@ void NavdropWindow::BuildMenus() {
   AddAction(edit, "selectAll", "Select &all", [this] {
     if (CheckNotBusy(fSession, "Select all")) fList->selectAll();
   });
-  AddAction(edit, "copy", "&Copy positions", [this] { CopyTrack(false); },
-            QKeySequence("Ctrl+C"));
-  AddAction(edit, "copyFirst", "Copy &first position", [this] { CopyTrack(true); },
-            QKeySequence("Ctrl+Alt+F"));
+  AddAction(
+      edit, "copy", "&Copy positions", [this] { CopyTrack(false); }, QKeySequence("Ctrl+C"));
+  AddAction(
+      edit, "copyFirst", "Copy &first position", [this] { CopyTrack(true); },
+      QKeySequence("Ctrl+Alt+F"));
   AddAction(edit, "rotateTrack", "Rotate Track", [this] { RotateTrackCommand(); });
   edit->addSeparator();
   AddAction(edit, "convertPosition", "Convert &Position",
@@ -276,14 +287,18 @@ void NavdropWindow::BuildMenus() {
   });
 
   QMenu* view = menuBar()->addMenu(T("&View"));
-  AddAction(view, "viewTrackLog", "&Tracklog", [this] { ChangeView(ViewMode::TrackLog); },
-            QKeySequence("Ctrl+1"));
-  AddAction(view, "viewWaypoints", "&Waypoints", [this] { ChangeView(ViewMode::Waypoints); },
-            QKeySequence("Ctrl+2"));
-  AddAction(view, "viewPilots", "&Pilot List", [this] { ChangeView(ViewMode::Pilots); },
-            QKeySequence("Ctrl+3"));
-  AddAction(view, "viewAirspaces", "&CTR", [this] { ChangeView(ViewMode::Airspaces); },
-            QKeySequence("Ctrl+4"));
+  AddAction(
+      view, "viewTrackLog", "&Tracklog", [this] { ChangeView(ViewMode::TrackLog); },
+      QKeySequence("Ctrl+1"));
+  AddAction(
+      view, "viewWaypoints", "&Waypoints", [this] { ChangeView(ViewMode::Waypoints); },
+      QKeySequence("Ctrl+2"));
+  AddAction(
+      view, "viewPilots", "&Pilot List", [this] { ChangeView(ViewMode::Pilots); },
+      QKeySequence("Ctrl+3"));
+  AddAction(
+      view, "viewAirspaces", "&CTR", [this] { ChangeView(ViewMode::Airspaces); },
+      QKeySequence("Ctrl+4"));
   view->addSeparator();
   AddAction(view, "showTrack", "Show &Track", [this] { ShowTrack(); });
   AddAction(view, "showVario", "Show &Vario", [this] { ShowGraph(GraphKind::Vario); });
@@ -291,12 +306,15 @@ void NavdropWindow::BuildMenus() {
   AddAction(view, "showPolar", "Show &Polar", [this] { ShowGraph(GraphKind::Polar); });
   AddAction(view, "setIntervals", "Set intervals", [this] { SetIntervals(); });
   view->addSeparator();
-  AddAction(view, "smallList", "Set small list size", [this] { SetListHeight(200); },
-            QKeySequence("Ctrl+Alt+0"));
-  AddAction(view, "defaultList", "Set default list size", [this] { SetListHeight(310); },
-            QKeySequence("Ctrl+Alt+1"));
-  AddAction(view, "largeList", "Set large list size", [this] { SetListHeight(0); },
-            QKeySequence("Ctrl+Alt+2"));
+  AddAction(
+      view, "smallList", "Set small list size", [this] { SetListHeight(200); },
+      QKeySequence("Ctrl+Alt+0"));
+  AddAction(
+      view, "defaultList", "Set default list size", [this] { SetListHeight(310); },
+      QKeySequence("Ctrl+Alt+1"));
+  AddAction(
+      view, "largeList", "Set large list size", [this] { SetListHeight(0); },
+      QKeySequence("Ctrl+Alt+2"));
   AddAction(view, "font", "&Font", [this] {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, fList->font(), this);
@@ -323,8 +341,26 @@ void NavdropWindow::BuildMenus() {
     action->setChecked(SettingNumber(s) != 0);
     connect(action, &QAction::toggled, this, [s](bool on) { SetSettingNumber(s, on ? 1 : 0); });
   }
+  // The Garmin unit's menu choices, handed to each transfer when it starts.
+  const std::pair<const char*, const char*> garminChoices[] = {
+      {"garminPowerOff", "Pwr off after wpts wr && log read "},
+      {"garminCheckWaypoints", "USB && comp. mode: Check wpts"}};
+  for (const auto& [name, text] : garminChoices) {
+    QAction* action = misc->addAction(T(text));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    const bool powerOff = std::string_view(name) == "garminPowerOff";
+    const garmin::GarminOptions options = garmin::CurrentGarminOptions();
+    action->setChecked(powerOff ? options.powerOffMenu : options.usbCheckWaypoints);
+    connect(action, &QAction::toggled, this, [powerOff](bool on) {
+      garmin::GarminOptions changed = garmin::CurrentGarminOptions();
+      (powerOff ? changed.powerOffMenu : changed.usbCheckWaypoints) = on;
+      garmin::SetGarminOptions(changed);
+    });
+  }
   AddAction(misc, "varioFilter", "Set vario filter (&height analysis)", [this] {
-    SetNumberSetting(int(Setting::VarioFilter), "Set vario filter", "Climb rate limit (m/s, 0 = off)", 1);
+    SetNumberSetting(int(Setting::VarioFilter), "Set vario filter",
+                     "Climb rate limit (m/s, 0 = off)", 1);
   });
   AddAction(misc, "trackGap", "Set track &gap filter time", [this] {
     SetNumberSetting(int(Setting::TrackGapTime), "Set Track Gap Time", "Gap time (minutes)", 60);
@@ -333,9 +369,9 @@ void NavdropWindow::BuildMenus() {
   QMenu* help = menuBar()->addMenu(T("&Help"));
   AddAction(help, "about", "&About Navdrop", [this] {
     const int version = NavdropVersionNumber();
-    ShowInformationBox("About Navdrop",
-                       QString::asprintf("Navdrop %d.%02d", version / 100, version % 100)
-                           .toStdString());
+    ShowInformationBox(
+        "About Navdrop",
+        QString::asprintf("Navdrop %d.%02d", version / 100, version % 100).toStdString());
   });
   AddAction(help, "test", "&Test", [] {});
 }
@@ -385,7 +421,9 @@ void NavdropWindow::WriteWaypoints(const WaypointCommand& command) {
   StartWaypointWrite(fSession, fLines.get(), command, SelectedRows(), done);
 }
 
-void NavdropWindow::Abort() { AbortTransfer(fSession); }
+void NavdropWindow::Abort() {
+  AbortTransfer(fSession);
+}
 
 // --- File commands -------------------------------------------------------------------------
 
@@ -414,7 +452,9 @@ void NavdropWindow::SaveIgc() {
   }
 }
 
-void NavdropWindow::VerifyIgc() { VerifyIgcFile(*fDialogs, SettingText(Setting::IgcDir)); }
+void NavdropWindow::VerifyIgc() {
+  VerifyIgcFile(*fDialogs, SettingText(Setting::IgcDir));
+}
 
 void NavdropWindow::FlightStatistics() {
   if (!RequireViewMode(fSession, "Get flight statistics", ViewMode::TrackLog)) return;
@@ -426,7 +466,9 @@ void NavdropWindow::OpenWaypoints() {
   if (OpenWaypointFile(fSession, *fDialogs, fLines.get()) > 0) Refill();
 }
 
-void NavdropWindow::SaveWaypoints() { SaveWaypointFileAs(fSession, *fDialogs, fLines.get()); }
+void NavdropWindow::SaveWaypoints() {
+  SaveWaypointFileAs(fSession, *fDialogs, fLines.get());
+}
 
 void NavdropWindow::DumpDebugData() {
   constexpr const char* kCaption = "Dump Debug Data";
@@ -493,7 +535,9 @@ void NavdropWindow::ShowTrack() {
   fTrackView = OpenTrackViewWindow(points);
 }
 
-void NavdropWindow::SetIntervals() { AskGraphIntervals(this, fIntervals); }
+void NavdropWindow::SetIntervals() {
+  AskGraphIntervals(this, fIntervals);
+}
 
 void NavdropWindow::OlcStatistics(int source) {
   if (!CheckNotBusy(fSession, "OLC statistics")) return;
@@ -576,7 +620,9 @@ void NavdropWindow::SetComPort() {
   }
 }
 
-void NavdropWindow::SetLoopGap() { AskLoopFlightGap(this); }
+void NavdropWindow::SetLoopGap() {
+  AskLoopFlightGap(this);
+}
 
 void NavdropWindow::SetNumberSetting(int setting, const char* caption, const char* label,
                                      int scale) {

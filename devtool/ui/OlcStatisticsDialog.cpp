@@ -136,7 +136,7 @@ class OlcDialog final : public QDialog {
       ShowErrorBox("User information input", error);
       return;
     }
-    const OptimisedRoute& route = result.best == OlcBest::FreeDistance ? result.freeDistance
+    const OptimisedRoute& route = result.best == OlcBest::FreeDistance   ? result.freeDistance
                                   : result.best == OlcBest::FreeTriangle ? result.freeTriangle
                                                                          : result.faiTriangle;
     const std::string igcName =

@@ -31,8 +31,7 @@ MsgButton QtDriverUi::ShowBox(BoxKind kind, const std::string& caption, const st
 
 MsgButton QtDriverUi::ShowHere(BoxKind kind, const std::string& caption, const std::string& text) {
   return platform::ExecMessageBox(fParent, Decode(Tr(caption)), Decode(Tr(text)), BoxIcon(kind),
-                                  BoxButtons(kind), {},
-                                  [](QWidget* box) { PlaceDialog(box); });
+                                  BoxButtons(kind), {}, [](QWidget* box) { PlaceDialog(box); });
 }
 
 void PlaceDialog(QWidget* dialog) {

@@ -2,8 +2,8 @@
 
 #include "devtool/commands/RotateTrack.h"
 #include "devtool/core/DriverUi.h"
-#include "devtool/waypoints/PositionText.h"
 #include "devtool/ui/UiText.h"
+#include "devtool/waypoints/PositionText.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,8 +25,8 @@ bool AskRotateTrack(QWidget* parent, std::span<const TrackPointRecord> selected,
       &dialog);
   note->setWordWrap(true);
   form->addRow(note);
-  auto* note2 = new QLabel(T("The selected track is then moved using the same rotation constants."),
-                           &dialog);
+  auto* note2 =
+      new QLabel(T("The selected track is then moved using the same rotation constants."), &dialog);
   note2->setWordWrap(true);
   form->addRow(note2);
   auto position = [](std::int32_t semicircles, Axis axis) {
@@ -38,23 +38,23 @@ bool AskRotateTrack(QWidget* parent, std::span<const TrackPointRecord> selected,
     form->addRow(T(label), e);
     return e;
   };
-  QLineEdit* startLat = edit("startLatitude", "Start latitude",
-                             position(selected.front().latitude, Axis::Latitude));
+  QLineEdit* startLat =
+      edit("startLatitude", "Start latitude", position(selected.front().latitude, Axis::Latitude));
   QLineEdit* startLon = edit("startLongitude", "Start longitude",
                              position(selected.front().longitude, Axis::Longitude));
   QLineEdit* endLat =
       edit("endLatitude", "End latitude", position(selected.back().latitude, Axis::Latitude));
-  QLineEdit* endLon = edit("endLongitude", "End longitude",
-                           position(selected.back().longitude, Axis::Longitude));
+  QLineEdit* endLon =
+      edit("endLongitude", "End longitude", position(selected.back().longitude, Axis::Longitude));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     std::string caption;
-    const std::string error = RotateTrackFromTexts(
-        selected,
-        {Typed(startLat->text()), Typed(startLon->text()), Typed(endLat->text()),
-         Typed(endLon->text())},
-        rotated, caption);
+    const std::string error =
+        RotateTrackFromTexts(selected,
+                             {Typed(startLat->text()), Typed(startLon->text()),
+                              Typed(endLat->text()), Typed(endLon->text())},
+                             rotated, caption);
     if (!error.empty()) {
       ShowErrorBox(caption, error);
       return;

@@ -68,9 +68,9 @@ std::optional<std::string> ChooseComPort(QWidget* parent, const std::string& cur
   ports->setEditable(true);
   const std::vector<std::string> found = platform::ListSerialPorts();
   for (std::size_t i = 0; i < found.size(); ++i)
-    ports->addItem(PathText(platform::ComPortName(static_cast<int>(i) + 1)) + "   " +
-                       PathText(found[i]),
-                   PathText(found[i]));
+    ports->addItem(
+        PathText(platform::ComPortName(static_cast<int>(i) + 1)) + "   " + PathText(found[i]),
+        PathText(found[i]));
   ports->setEditText(PathText(current));
   auto* user = new QLineEdit(&dialog);
   user->setPlaceholderText(T("COM number (1-50)"));
@@ -90,8 +90,8 @@ std::optional<std::string> ChooseComPort(QWidget* parent, const std::string& cur
       chosen = platform::ComPortName(*number);
     } else {
       const int index = ports->findText(ports->currentText());
-      chosen = PathOf(index >= 0 ? ports->itemData(index).toString()
-                                 : ports->currentText().trimmed());
+      chosen =
+          PathOf(index >= 0 ? ports->itemData(index).toString() : ports->currentText().trimmed());
     }
     if (chosen.empty()) return;
     dialog.accept();
@@ -129,8 +129,8 @@ void AskNumberSetting(QWidget* parent, Setting setting, const char* caption, con
   QDialog dialog(parent);
   dialog.setWindowTitle(T(caption));
   auto* form = new QFormLayout(&dialog);
-  auto* edit =
-      new QLineEdit(QString::number(SettingNumber(setting) / static_cast<unsigned>(scale)), &dialog);
+  auto* edit = new QLineEdit(QString::number(SettingNumber(setting) / static_cast<unsigned>(scale)),
+                             &dialog);
   form->addRow(T(label), edit);
   QDialogButtonBox* buttons = Buttons(dialog);
   form->addRow(buttons);

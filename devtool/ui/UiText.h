@@ -24,5 +24,9 @@ inline std::string Typed(const QString& text) {
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 // File names: UTF-8.
-inline QString PathText(const std::string& path) { return QString::fromStdString(path); }
-inline std::string PathOf(const QString& path) { return path.toStdString(); }
+inline QString PathText(const std::string& path) {
+  return QString::fromStdString(path);
+}
+inline std::string PathOf(const QString& path) {
+  return path.toStdString();
+}

@@ -68,7 +68,11 @@ TEST(WaypointEdit, ChecksFieldsInOrderAndKeepsTheFirstError) {
       {[](WaypointFields& f) { f.longitude = ""; }, "Missing longitude input"},
       {[](WaypointFields& f) { f.longitude = "E 180"; }, "Bad longitude input"},
       // The ID is checked before a bad height.
-      {[](WaypointFields& f) { f.id = ""; f.height = "x"; }, "Missing ID input"},
+      {[](WaypointFields& f) {
+         f.id = "";
+         f.height = "x";
+       },
+       "Missing ID input"},
   };
   for (const Case& c : cases) {
     WaypointFields f = GoodFields();
@@ -118,7 +122,8 @@ TEST(Graphs, VarioSamplesOneValueASecondAfterTheInterval) {
   GraphSeries series;
   ASSERT_EQ(BuildGraphSeries(Climb(900, 4), GraphKind::Vario, {}, series), "");
   ASSERT_EQ(series.values.size(), 901u);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(series.values[static_cast<std::size_t>(i)], 0) << i;
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(series.values[static_cast<std::size_t>(i)], 0) << i;
   EXPECT_NEAR(series.values[20], 1.0, 1e-9);
   EXPECT_NEAR(series.maximum, 1.0, 1e-9);
   EXPECT_EQ(series.maximumTime, 1000020u);
@@ -208,8 +213,7 @@ TEST(DeviceCommands, TableRowsAndNamingModes) {
   w[0].identifier = "ABC";
   EXPECT_EQ(ApplyNamingMode(w, NamingMode::OnlyName)[0].comment, "ABC");
   w[0].comment = std::string(40, 'x');
-  EXPECT_EQ(ApplyNamingMode(w, NamingMode::IdAndName)[0].comment,
-            "ABC " + std::string(36, 'x'));
+  EXPECT_EQ(ApplyNamingMode(w, NamingMode::IdAndName)[0].comment, "ABC " + std::string(36, 'x'));
   EXPECT_EQ(ApplyNamingMode(w, NamingMode::OnlyId)[0].comment, "ABC");
 }
 

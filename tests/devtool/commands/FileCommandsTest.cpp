@@ -11,8 +11,8 @@
 #include "devtool/files/PltFile.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <numbers>
@@ -60,7 +60,8 @@ class FileCommands : public ::testing::Test {
     log.points = points;
     ReplaceCurrentTrackLog(std::move(log));
     std::vector<int> rows(points.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i] = static_cast<int>(i);
     dialogs.paths.push_back(Path(name));
     ASSERT_EQ(SaveTrackLogAs(session, dialogs, rows, split, &lines),
               static_cast<int>(points.size()));
@@ -114,8 +115,8 @@ TEST_F(FileCommands, OpenAsksAboutTimeReversalsAndKeepsTheLogOnCancel) {
     platform::MsgButton answer;
     std::size_t count;  // of the current log afterwards
   };
-  for (const Case c : {Case{platform::mbCancel, 2}, Case{platform::mbNo, 5},
-                       Case{platform::mbYes, 4}}) {
+  for (const Case c :
+       {Case{platform::mbCancel, 2}, Case{platform::mbNo, 5}, Case{platform::mbYes, 4}}) {
     ui->Clear();
     ui->Answer(c.answer);
     dialogs.paths.push_back(Path("back.plt"));
@@ -192,17 +193,17 @@ TEST(RotateTrack, StartGoesToTheOriginAndEndEastAlongTheEquator) {
   };
   const TrackPoints track = {point(46.5, 7.0), point(46.6, 7.2), point(46.7, 7.1)};
   constexpr double kDegree = std::numbers::pi / 180;
-  const TrackPoints r = RotateTrack(track, 46.5 * kDegree, 7.0 * kDegree, 46.7 * kDegree,
-                                    7.1 * kDegree);
+  const TrackPoints r =
+      RotateTrack(track, 46.5 * kDegree, 7.0 * kDegree, 46.7 * kDegree, 7.1 * kDegree);
   EXPECT_NEAR(SemicirclesToDegrees(r[0].latitude), 0, 1e-6);
   EXPECT_NEAR(SemicirclesToDegrees(r[0].longitude), 0, 1e-6);
   EXPECT_NEAR(SemicirclesToDegrees(r[2].latitude), 0, 1e-6);
   EXPECT_GT(SemicirclesToDegrees(r[2].longitude), 0);
   // The angle between the ends stays.
-  const double before = std::acos(std::sin(46.5 * kDegree) * std::sin(46.7 * kDegree) +
-                                  std::cos(46.5 * kDegree) * std::cos(46.7 * kDegree) *
-                                      std::cos(0.1 * kDegree)) /
-                        kDegree;
+  const double before =
+      std::acos(std::sin(46.5 * kDegree) * std::sin(46.7 * kDegree) +
+                std::cos(46.5 * kDegree) * std::cos(46.7 * kDegree) * std::cos(0.1 * kDegree)) /
+      kDegree;
   EXPECT_NEAR(SemicirclesToDegrees(r[2].longitude), before, 1e-5);
 
   TrackPoints out;

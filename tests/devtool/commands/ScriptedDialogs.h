@@ -17,8 +17,8 @@ class ScriptedDialogs final : public IDriverDialogs {
                                          const std::string&) override {
     return Next();
   }
-  std::optional<std::string> AskSaveFile(const std::string&, const std::string&,
-                                         const std::string&, const std::string&) override {
+  std::optional<std::string> AskSaveFile(const std::string&, const std::string&, const std::string&,
+                                         const std::string&) override {
     return Next();
   }
   std::optional<IgcPilotValues> AskInstrumentValues(const IgcPilotValues& found) override {

@@ -13,9 +13,11 @@
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -26,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <deque>
@@ -128,7 +129,8 @@ class NavdropWindowTest : public ::testing::Test {
 TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
   // Download the track log with the first device button's command.
   RunTransfer("read40029");
-  ASSERT_EQ(CurrentTrackLog().points.size(), setup.track.size()) << ::testing::PrintToString(ui->Texts());
+  ASSERT_EQ(CurrentTrackLog().points.size(), setup.track.size())
+      << ::testing::PrintToString(ui->Texts());
   EXPECT_FALSE(CurrentTrackLog().saved);
   EXPECT_EQ(window.List()->model()->rowCount(), 300);
   EXPECT_EQ(window.List()->model()->index(0, 6).data().toString(), "START");
@@ -137,6 +139,23 @@ TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
   EXPECT_EQ(window.List()->model()->columnCount(), 8);
   Screenshot(&window, "tracklog-utm");
   window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  // The download's raw data, dumped to a ".log" file.
+  dialogs.paths.push_back(Path("trace"));
+  Trigger("dumpDebug");
+  std::string trace;
+  ASSERT_EQ(ReadWholeFile(Path("trace.log"), trace), 0);
+  EXPECT_FALSE(trace.empty());
+
+  // Both clipboard forms of the selected positions.
+  window.SelectRows(0, 1);
+  Trigger("copy");
+  const QStringList copied = QApplication::clipboard()->text().split("\r\n");
+  ASSERT_EQ(copied.size(), 3);  // two lines, each CR LF ended
+  EXPECT_TRUE(copied[0].startsWith("2023-05-31, 10:00:00, 47.20")) << copied[0].toStdString();
+  EXPECT_TRUE(copied[0].endsWith(",  1000.0, 0.0")) << copied[0].toStdString();
+  Trigger("copyFirst");
+  EXPECT_EQ(QApplication::clipboard()->text(), "47 12 24, 11 18 01, 1000");
 
   // A second read over the unsaved log asks first; Cancel keeps the log and starts nothing.
   ui->Answer(platform::mbCancel);
@@ -235,11 +254,12 @@ TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
   // The unit keeps comments in capitals.
   Waypoints expected = window.Session().waypoints;
   for (WaypointRecord& w : expected)
-    for (char& c : w.comment) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : w.comment)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(unit.Uploads()[0].waypoints, expected);
 
-  for (const auto& [action, name] : {std::pair{"viewAirspaces", "airspaces"},
-                                     std::pair{"viewPilots", "pilots"}}) {
+  for (const auto& [action, name] :
+       {std::pair{"viewAirspaces", "airspaces"}, std::pair{"viewPilots", "pilots"}}) {
     Trigger(action);
     Screenshot(&window, name);
   }
@@ -335,10 +355,13 @@ TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
   WhenShown("OlcStatistics", [&](QWidget* dialog) {
     WaitFor([&] { return !dialog->findChild<QLabel*>("finalResult")->text().isEmpty(); });
     Screenshot(dialog, "real-olc-statistics");
-    const std::pair<const char*, const char*> fields[] = {
-        {"firstName", "Ann"},     {"lastName", "Pilot"},    {"birthDate", "01.02.1980"},
-        {"gliderType", "Alpha"},  {"startPlace", "Marcourt"}};
-    for (const auto& [name, value] : fields) dialog->findChild<QLineEdit*>(name)->setText(value);
+    const std::pair<const char*, const char*> fields[] = {{"firstName", "Ann"},
+                                                          {"lastName", "Pilot"},
+                                                          {"birthDate", "01.02.1980"},
+                                                          {"gliderType", "Alpha"},
+                                                          {"startPlace", "Marcourt"}};
+    for (const auto& [name, value] : fields)
+      dialog->findChild<QLineEdit*>(name)->setText(value);
     dialog->findChild<QPushButton*>("saveOlc")->click();
     static_cast<QDialog*>(dialog)->reject();
   });
@@ -347,4 +370,20 @@ TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
   ASSERT_EQ(ReadWholeFile(claim, text), 0) << ::testing::PrintToString(ui->Texts());
   EXPECT_TRUE(text.starts_with("OLCvnolc=&na=Ann")) << text.substr(0, 40);
   EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File written"});
+}
+
+// The first device button takes its command and caption from the settings.
+TEST_F(NavdropWindowTest, TheCustomButtonRunsItsStoredCommand) {
+  SetSettingNumber(Setting::GpsButtonType, 40204);
+  SetSettingText(Setting::GpsButtonName, "My Syride");
+  NavdropWindow custom;
+  auto* button = custom.findChild<QPushButton*>("button0");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "My Syride");
+  ui->Clear();
+  button->click();
+  // The request goes out for a Syride unit (type 20), whose transfers this build has not got.
+  ASSERT_EQ(ui->Boxes().size(), 1u);
+  EXPECT_EQ(ui->Boxes()[0].caption, "GPS access");
+  EXPECT_FALSE(custom.Session().busy);
 }
