@@ -88,25 +88,46 @@ int FinishWaypointRead(DriverSession& session, TransferResult& result) {
   return static_cast<int>(session.waypoints.size());
 }
 
+namespace {
+
+// The selected waypoints of the waypoint view; false after the box.
+bool SelectedWaypoints(const DriverSession& session, std::span<const int> rows, const char* caption,
+                       Waypoints& selected) {
+  if (!RequireViewMode(session, caption, ViewMode::Waypoints)) return false;
+  for (int row : rows)
+    if (row >= 0 && row < static_cast<int>(session.waypoints.size()))
+      selected.push_back(session.waypoints[static_cast<std::size_t>(row)]);
+  if (selected.empty()) {
+    ShowErrorBox(caption, "No waypoints selected");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
                        CompletionCallback completion) {
-  constexpr const char* kCaption = "Write waypoints";
-  if (!RequireViewMode(session, kCaption, ViewMode::Waypoints)) return -1;
   Waypoints selected;
-  for (int row : selectedRows)
-    if (row >= 0 && row < static_cast<int>(session.waypoints.size()))
-      selected.push_back(session.waypoints[row]);
-  if (selected.empty()) {
-    ShowErrorBox(kCaption, "No waypoints selected");
-    return -1;
-  }
+  if (!SelectedWaypoints(session, selectedRows, "Write waypoints", selected)) return -1;
   // Type 17 takes its list choice as the sub-parameter; the others name the waypoints here.
   const bool naming = command.type != protocol_type::kDigifly;
   Waypoints sent = naming ? ApplyNamingMode(selected, static_cast<NamingMode>(command.parameter))
                           : std::move(selected);
   if (StartGpsAccess(lines, fn::kWriteWaypoints, command.type, command.parameter,
                      std::move(completion), std::move(sent)) != 0)
+    return -1;
+  session.busy = true;
+  return 0;
+}
+
+int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int type,
+                          std::span<const int> selectedRows, CompletionCallback completion) {
+  Waypoints selected;
+  if (!SelectedWaypoints(session, selectedRows, "Send waypoints as track log", selected)) return -1;
+  if (StartGpsAccess(lines, fn::kSendWaypointsAsTrack, type, 0, std::move(completion),
+                     std::move(selected)) != 0)
     return -1;
   session.busy = true;
   return 0;

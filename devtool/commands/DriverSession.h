@@ -54,6 +54,10 @@ int FinishWaypointRead(DriverSession& session, TransferResult& result);
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
                        CompletionCallback completion);
+// "Send wpts. as Garmin log (COM)" / "(USB)": the selected waypoints go to the unit as one
+// track (type 0 or 8), with the same checks as "&Write Wpts". Gives 0 when started.
+int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int type,
+                          std::span<const int> selectedRows, CompletionCallback completion);
 // The end of any other transfer: clears busy. Gives the transfer's result.
 int FinishTransfer(DriverSession& session, const TransferResult& result);
 

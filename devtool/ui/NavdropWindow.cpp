@@ -1,5 +1,6 @@
 #include "devtool/ui/NavdropWindow.h"
 
+#include "devtool/access/AccessTypes.h"
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
@@ -241,6 +242,13 @@ void NavdropWindow::BuildMenus() {
               [this, c] { ReadTrackLog(c->type, c->parameter); });
   }
   logs->addSeparator();
+  AddAction(logs, "readAllIq", "Read all &IQ Tracks",
+            [this] { ReadTrackLog(protocol_type::kBraunigerAllTracks, 0); });
+  AddAction(logs, "readAllFlytec", "Read all &Flytec Tracks",
+            [this] { ReadTrackLog(protocol_type::kBraunigerAllTracks, 0); });
+  AddAction(logs, "readGraviter", "Read Graviter (all tracks)",
+            [this] { ReadTrackLog(protocol_type::kGraviter, 0); });
+  logs->addSeparator();
   AddAction(logs, "abortTransfer", "&Abort transfer", [this] { Abort(); });
 
   QMenu* wpts = menuBar()->addMenu(T("&Wpts"));
@@ -257,6 +265,18 @@ void NavdropWindow::BuildMenus() {
     const WaypointCommand* c = &command;
     AddAction(write, ("writeWpts" + std::to_string(n++)).c_str(), c->menuText,
               [this, c] { WriteWaypoints(*c); });
+  }
+  const std::pair<const char*, int> asTrack[] = {{"Send wpts. as Garmin log (COM)", 0},
+                                                 {"Send wpts. as Garmin log (USB)", 8}};
+  for (const auto& [text, type] : asTrack) {
+    const int t = type;
+    AddAction(wpts, t == 0 ? "sendWptsAsLogCom" : "sendWptsAsLogUsb", text, [this, t] {
+      const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+        const int rc = FinishTransfer(fSession, result);
+        if (rc >= 0) SetStatus(T(FormatPercent("% positions written", rc)));
+      });
+      StartWaypointsAsTrack(fSession, fLines.get(), t, SelectedRows(), done);
+    });
   }
   wpts->addSeparator();
   AddAction(wpts, "newWaypoint", "&New waypoint", [this] { EditWaypoint(true); });

@@ -258,6 +258,12 @@ TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(unit.Uploads()[0].waypoints, expected);
 
+  // The same waypoints as one track.
+  RunTransfer("sendWptsAsLogCom");
+  ASSERT_EQ(unit.Uploads().size(), 2u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_EQ(unit.Uploads()[1].command, 6);
+  EXPECT_EQ(unit.Uploads()[1].points.size(), expected.size());
+
   for (const auto& [action, name] :
        {std::pair{"viewAirspaces", "airspaces"}, std::pair{"viewPilots", "pilots"}}) {
     Trigger(action);
