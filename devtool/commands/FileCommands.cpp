@@ -193,6 +193,11 @@ int OpenTrackLogFile(DriverSession& session, IDriverDialogs& dialogs, ITrackList
       break;
     }
   }
+  // Readers fill the pressure altitudes of the points; the log says whether it has any.
+  incoming.description.pressureAltitude =
+      incoming.description.pressureAltitude ||
+      std::any_of(incoming.points.begin(), incoming.points.end(),
+                  [](const TrackPointRecord& p) { return p.pressureAltitude != 0; });
   incoming.description.origin = kOriginFile;
   incoming.downloadTime = CalendarNowUtc();
   incoming.pilotName.clear();

@@ -421,7 +421,8 @@ void NavdropWindow::ReadTrackLog(int type, int parameter) {
     if (count > 0) SetStatus(T(FormatPercent("% positions read", count)));
     Refill();
   });
-  if (StartTrackLogRead(fSession, fLines.get(), type, parameter, done) == 0) Refill();
+  StartTrackLogRead(fSession, fLines.get(), type, parameter, done);
+  Refill();
 }
 
 void NavdropWindow::ReadWaypoints(const WaypointCommand& command) {

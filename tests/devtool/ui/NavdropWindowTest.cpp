@@ -321,6 +321,8 @@ TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
   ASSERT_EQ(CurrentTrackLog().points.size(), 221u) << ::testing::PrintToString(ui->Texts());
   EXPECT_FALSE(CurrentTrackLog().signedIgc.empty());
   WaitFor([&] { return window.StatusLine() == "221 positions read"; }, 5000);
+  // The file's pressure altitude (161 m) against its GPS altitude (331 m).
+  EXPECT_EQ(window.List()->model()->index(0, 5).data().toString(), "-170");
   Screenshot(&window, "real-tracklog");
   window.findChild<QCheckBox*>("utm")->setChecked(true);
   Screenshot(&window, "real-tracklog-utm");
@@ -376,6 +378,20 @@ TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
   ASSERT_EQ(ReadWholeFile(claim, text), 0) << ::testing::PrintToString(ui->Texts());
   EXPECT_TRUE(text.starts_with("OLCvnolc=&na=Ann")) << text.substr(0, 40);
   EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File written"});
+
+  // Real waypoints from a SeeYou file; identifiers that units cannot take are asked about.
+  DriverUiWaypointIdQuestion question;
+  SetWaypointIdQuestion(&question);
+  ui->Clear();
+  ui->Answer(platform::mbYesToAll);
+  dialogs.paths.push_back(ODYSSA_FIXTURES "/waypoints/real/xcsoar__waypoints.cup");
+  Trigger("openWaypoints");
+  SetWaypointIdQuestion(nullptr);
+  EXPECT_GT(window.Session().waypoints.size(), 3u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  Screenshot(&window, "real-waypoints");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "real-waypoints-utm");
 }
 
 // The first device button takes its command and caption from the settings.
