@@ -11,6 +11,9 @@
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RecordsPage.h"
+#include "album/ui/RoutesPage.h"
+#include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -40,37 +43,31 @@ QMenu* NewMenu(QMenuBar* bar, const char* actionName, const char* caption) {
 
 }  // namespace
 
-QAction* TMainForm::NewAction(QObject* parent, const char* name, const char* caption) {
-  auto* action = new QAction(QLatin1String(caption), parent);
-  action->setObjectName(QLatin1String(name));
-  return action;
-}
-
 TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
     : QMainWindow(parent), fLanguageFiles(std::move(languageFiles)) {
   setObjectName(QStringLiteral("MainForm"));
   resize(1280, 800);
 
-  ExitAction = NewAction(this, "ExitAction", "Exit");
+  ExitAction = NewMainAction(this, "ExitAction", "Exit");
   ExitAction->setShortcut(QKeySequence::Quit);
   connect(ExitAction, &QAction::triggered, this, &QWidget::close);
-  HelpAction = NewAction(this, "HelpAction", "Help");
+  HelpAction = NewMainAction(this, "HelpAction", "Help");
   HelpAction->setShortcut(QKeySequence::HelpContents);
   connect(HelpAction, &QAction::triggered, this,
           [this] { ShowHelp(QStringLiteral("index.html")); });
 
   fProject = std::make_unique<TProject>(platform::AppMessageBox(), fCaptureTime, Options(),
                                         LocalizationItems());
-  NewProjectAction = NewAction(this, "NewProjectAction", "New Project...");
+  NewProjectAction = NewMainAction(this, "NewProjectAction", "New Project...");
   NewProjectAction->setShortcut(QKeySequence::New);
   connect(NewProjectAction, &QAction::triggered, this, &TMainForm::NewProjectCommand);
-  OpenProjectAction = NewAction(this, "OpenProjectAction", "Open Project...");
+  OpenProjectAction = NewMainAction(this, "OpenProjectAction", "Open Project...");
   OpenProjectAction->setShortcut(QKeySequence::Open);
   connect(OpenProjectAction, &QAction::triggered, this, &TMainForm::OpenProjectCommand);
 
-  ProjectOptionsAction = NewAction(this, "ProjectOptionsAction", "Project Options");
+  ProjectOptionsAction = NewMainAction(this, "ProjectOptionsAction", "Project Options");
   connect(ProjectOptionsAction, &QAction::triggered, this, &TMainForm::ProjectOptionsCommand);
-  PreferencesAction = NewAction(this, "PreferencesAction", "Preferences...");
+  PreferencesAction = NewMainAction(this, "PreferencesAction", "Preferences...");
   PreferencesAction->setShortcut(QKeySequence::Preferences);
   connect(PreferencesAction, &QAction::triggered, this, &TMainForm::PreferencesCommand);
 
@@ -87,9 +84,7 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   FileMenu->addAction(PreferencesAction);
   FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
-  Pages = new TProjectPages(this);
-  setCentralWidget(Pages);
-  CreateRecordAndTrackActions();
+  CreatePages();
   LanguageMenu = NewMenu(menuBar(), "LanguageMenuAction", "&Language");
   HelpMenu = NewMenu(menuBar(), "HelpMenuAction", "&Help");
   HelpMenu->addAction(HelpAction);
@@ -135,15 +130,9 @@ void TMainForm::RetranslateProject() {
   TLogBookDef* book = fProject ? fProject->LogBook() : nullptr;
   if (!book) return;
   book->RefreshLocalization(LocalizationItems());
-  if (book->tables.Count() > 0) {
-    const int row = Pages->SelectedRecordRow();
-    Pages->FillRecords(book->tables[0]);
-    if (row >= 0) Pages->SelectRecordRow(row);  // shows the record again
-  }
-  RefreshTrackList(false);
-  if (fMapTrack)
-    Pages->ShowTrackProps(
-        BuildTrackProps(*fMapTrack, Options(), Preferences().MeasureOptions, AirProject()));
+  fRecords->Retranslate();
+  fTracks->RefreshTrackList(false);
+  if (fTracks->MapTrack()) fRoutes->ShowTrack(fTracks->MapTrack());
 }
 
 void TMainForm::RebuildLanguageMenu() {
@@ -223,8 +212,7 @@ bool TMainForm::CloseUnsaved() {
 }
 
 void TMainForm::ProjectClosed() {
-  fMapTrack = nullptr;
-  fLoadedTracks.Clear();
+  fTracks->Clear();
   Pages->Clear();
   UpdateCaption();
 }
@@ -371,7 +359,7 @@ void TMainForm::ProjectOptionsCommand() {
   QString error;
   if (!logBook->SaveToFile(fProject->LogBookFile(), &error))
     platform::AppMessageBox().ShowMessage(error, platform::MsgIcon::Error, platform::mbOK);
-  RefreshTrackList(false);
+  fTracks->RefreshTrackList(false);
 }
 
 void TMainForm::PreferencesCommand() {

@@ -1,11 +1,10 @@
 #pragma once
-// The album's main window.
+// The album's main window: the project, the language and the menus; each page is a controller of
+// its own (records, tracks, routes) that later views plug into.
 
-#include "album/common/RouteType.h"
 #include "album/locale/LanguageFiles.h"
 #include "album/project/Project.h"
-#include "album/project/TrackList.h"
-#include "album/track/GpsTrackList.h"
+#include "album/ui/PageHost.h"
 
 #include <QMainWindow>
 
@@ -15,8 +14,11 @@ class QAction;
 class QMenu;
 class QTreeWidgetItem;
 class TProjectPages;
+class TRecordsPage;
+class TRoutesPage;
+class TTracksPage;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private IPageHost {
   Q_OBJECT
  public:
   explicit TMainForm(TLanguageFiles languageFiles, QWidget* parent = nullptr);
@@ -63,53 +65,20 @@ class TMainForm : public QMainWindow {
   // The pictures' capture time used when they are copied into a project.
   project::ICaptureTime& CaptureTime() { return fCaptureTime; }
 
-  // Record and track commands (MainWindowRecords.cpp).
-  void NewLogRecordCommand();
-  void EditLogRecordCommand();
+  // The pages (MainWindowPages.cpp): the record list and view, the track list, the selected
+  // track's properties and routes. Each page is a controller of its own with its commands.
+  TRecordsPage& Records() { return *fRecords; }
+  TTracksPage& Tracks() { return *fTracks; }
+  TRoutesPage& Routes() { return *fRoutes; }
+  // Deletes the selected record or track, by the page shown.
   void DeleteCommand();
-  void FindTrackCommand();
-  void GotoRecordCommand();
-  void ImportTrackCommand();
-  // The import of chosen files (the file dialog's part done); nmeaFilter: "NMEA Logs" chosen.
-  void ImportTrackFiles(const QStringList& files, bool nmeaFilter);
-  void RenameTrackCommand();
-  // Renames the selected track to newName; false when nothing changed.
-  bool RenameSelectedTrack(const QString& newName);
-  void ExportTrackCommand();
-  // Exports the selected track to a file chosen with the filter "igc" or "gpx".
-  bool ExportSelectedTrack(const QString& chosenFile, const QString& extension);
-  // Measures the track selected on the map for rt (rtNone: the best of every kind wanted).
-  void MeasureTrackCommand(TRouteType rt);
-  void SetTrackGroupping(TTrackGroupping groupping);
   // Rebuilds the record list, the track list and the views from the open project.
   void RefreshViews();
-  void RefreshTrackList(bool lengthsOnly);
-  // Loads a project track (once per session, any letter case of its name); nullptr after the
-  // message.
-  TGpsTrack* LoadTrack(const QString& trackName);
-  // The track selected on the map: the loaded track of the one selected track item.
-  TGpsTrack* MapTrack() const { return fMapTrack; }
   // Enablement of every command from what the window shows.
   void SetActionsEnabled();
 
   TProjectPages* Pages;
-  QAction* NewLogRecordAction;
-  QAction* EditLogRecordAction;
   QAction* DeleteAction;
-  QAction* FindTrackAction;
-  QAction* GotoRecordAction;
-  QAction* ImportTrackAction;
-  QAction* RenameTrackAction;
-  QAction* ExportTrackAction;
-  QAction* MeasureTrackAction;
-  QAction* OpenDistanceAction;
-  QAction* ReturnFlightAction;
-  QAction* TurnpointFlightAction;
-  QAction* FAITriangleAction;
-  QAction* PPMLivingstoneAction;
-  QAction* TrackGrouppingNoAction;
-  QAction* TrackGrouppingYearAction;
-  QAction* TrackGrouppingMonthAction;
   QMenu* RecordsMenu;
   QMenu* TracksMenu;
 
@@ -142,16 +111,17 @@ class TMainForm : public QMainWindow {
   // The recent-projects menu from the stored list, without adding to it.
   void FillRecentMenu(const QStringList& entries);
 
-  // An action named for its translation (module "Main", the name without "Action").
-  static QAction* NewAction(QObject* parent, const char* name, const char* caption);
   void UpdateCaption();
-  void CreateRecordAndTrackActions();
-  void TrackSelectionChanged();
-  void RecordSelectionChanged();
-  QString TrackFolder() const;
-  bool AirProject();
-  // Saves the logbook after a change (errors shown by the save).
-  void Save();
+  void CreatePages();
+
+  // IPageHost.
+  TLogBookDef* LogBook() override;
+  QString TrackFolder() const override;
+  bool AirProject() override;
+  void SaveLogBook() override;
+  void UpdateActions() override { SetActionsEnabled(); }
+  TProjectPages& ProjectPages() override { return *Pages; }
+  QWidget* DialogParent() override { return this; }
 
   TLanguageFiles fLanguageFiles;
   project::TUnknownCaptureTime fCaptureTime;
@@ -159,7 +129,7 @@ class TMainForm : public QMainWindow {
   QString fLanguageProblems;
   bool fShown = false;
   bool fEndingSession = false;
-  TGpsTrackList fLoadedTracks;
-  TGpsTrack* fMapTrack = nullptr;
-  TTrackGroupping fGroupping = tgrNone;
+  TRecordsPage* fRecords = nullptr;
+  TTracksPage* fTracks = nullptr;
+  TRoutesPage* fRoutes = nullptr;
 };

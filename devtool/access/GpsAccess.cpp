@@ -208,7 +208,13 @@ void WaitForAccessEnd() {
     if (state.active) state.active->RequestStop();
     worker = std::move(state.worker);
   }
+  if (!worker.joinable()) return;
+  // This is usually the thread that shows the boxes: a box the worker asks for now (or waits
+  // for already) must not wait for it, or neither would ever go on.
+  IDriverUi& ui = DriverUi();
+  ui.SetClosing(true);
   JoinUnlessSelf(worker);
+  ui.SetClosing(false);
 }
 
 bool LastTransferFailed() {

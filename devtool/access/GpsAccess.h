@@ -45,7 +45,10 @@ int AbortGpsAccess();
 bool GpsAccessRunning();
 
 // At program exit (and after a test): asks a running transfer to stop and waits until its
-// worker has ended, so nothing it uses is freed under it. Returns at once when none ran.
+// worker has ended, so nothing it uses is freed under it. Returns at once when none ran. While it
+// waits, boxes of the worker do not wait for the GUI thread (IDriverUi::SetClosing): they close
+// with their escape button, so a worker that meets an error as the program ends cannot hold the
+// exit.
 void WaitForAccessEnd();
 
 // The exit status of a command-line run: cleared by every StartGpsAccess, set by completions

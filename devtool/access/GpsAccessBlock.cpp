@@ -84,5 +84,9 @@ void ShowAccessProduct(GpsAccessBlock& block, std::string_view text) {
 }
 
 void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption) {
+  if (block.context.Aborted()) {
+    ShowAccessStatus(block, "Transfer aborted");
+    return;
+  }
   block.context.ShowError(caption, text);
 }

@@ -108,4 +108,6 @@ void PauseWorker(GpsAccessBlock& block, std::uint32_t milliseconds);
 // Shown on the owner's status line, product line, and as an error box.
 void ShowAccessStatus(GpsAccessBlock& block, std::string_view text);
 void ShowAccessProduct(GpsAccessBlock& block, std::string_view text);
+// After a stop request no box shows: a failure then is the stop's doing (the port refuses to
+// wait any longer), so the status line says "Transfer aborted" instead.
 void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption);

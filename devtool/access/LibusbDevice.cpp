@@ -47,13 +47,25 @@ class LibusbDevice final : public UsbDevice {
  private:
   int Transfer(unsigned char endpoint, std::uint8_t* data, std::size_t length, int timeoutMs,
                bool interrupt) {
-    int transferred = 0;
     const int size = static_cast<int>(length);
     const unsigned timeout = static_cast<unsigned>(timeoutMs > 0 ? timeoutMs : 1);
-    const int r =
-        interrupt ? libusb_interrupt_transfer(fHandle, endpoint, data, size, &transferred, timeout)
-                  : libusb_bulk_transfer(fHandle, endpoint, data, size, &transferred, timeout);
-    if (r == 0 || r == LIBUSB_ERROR_TIMEOUT) return transferred;
+    const auto transfer = [&](int offset, int& transferred) {
+      return interrupt ? libusb_interrupt_transfer(fHandle, endpoint, data + offset, size - offset,
+                                                   &transferred, timeout)
+                       : libusb_bulk_transfer(fHandle, endpoint, data + offset, size - offset,
+                                              &transferred, timeout);
+    };
+    int transferred = 0;
+    int r = transfer(0, transferred);
+    int total = transferred;
+    // Reads wait in short slices (UsbAccess.cpp): a slice that ends while the unit is in the
+    // middle of a transfer got only its first packets, and the rest belongs to the same piece.
+    const bool in = (endpoint & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN;
+    while (in && r == LIBUSB_ERROR_TIMEOUT && transferred > 0 && total < size) {
+      r = transfer(total, transferred);
+      total += transferred;
+    }
+    if (r == 0 || r == LIBUSB_ERROR_TIMEOUT) return total;
     fError = r;
     return -1;
   }
@@ -140,4 +152,10 @@ std::unique_ptr<UsbDevice> LibusbOpener::Open(std::uint16_t vendor, std::uint16_
   error = 0;
   return std::make_unique<LibusbDevice>(context, handle, endpoints.interface, reattach,
                                         endpoints.interruptIn, endpoints.bulkIn, endpoints.bulkOut);
+}
+
+std::string LibusbOpener::ErrorText(int error) const {
+  if (error == LIBUSB_ERROR_ACCESS) return kUsbPermissionText;
+  if (error < 0) return libusb_strerror(error);
+  return UsbDeviceOpener::ErrorText(error);
 }

@@ -9,4 +9,6 @@ class LibusbOpener final : public UsbDeviceOpener {
  public:
   // error: a libusb error code (negative), or ENODEV when no unit with the IDs is present.
   std::unique_ptr<UsbDevice> Open(std::uint16_t vendor, std::uint16_t product, int& error) override;
+  // libusb's own text for its codes; kUsbPermissionText for LIBUSB_ERROR_ACCESS.
+  std::string ErrorText(int error) const override;
 };

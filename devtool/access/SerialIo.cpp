@@ -2,8 +2,11 @@
 
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialSpeeds.h"
+#include "devtool/core/DriverUi.h"
 #include "devtool/core/StatusText.h"
 #include "platform/SerialPorts.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -13,11 +16,22 @@ std::string DevicePath(const std::string& portName) {
   return platform::SerialDevicePath(portName, platform::ListSerialPorts());
 }
 
-std::unique_ptr<SerialPort> OpenDevice(const std::string& portName) {
+// error: the system's error number of a failed open (0 when a "COM n" name has no port).
+std::unique_ptr<SerialPort> OpenDevice(const std::string& portName, int& error) {
+  error = 0;
   const std::string device = DevicePath(portName);
   if (device.empty()) return nullptr;
-  int error = 0;
   return PortOpener().Open(device, error);
+}
+
+// The open failure's text: the usual one, then the system's reason, and for a port the user
+// may not open how to get access.
+std::string OpenFailureText(int error) {
+  std::string text = "Could not open serial port (sure it's the right one ?)";
+  if (error == 0) return text;
+  text += "\n" + SystemErrorText(error);
+  if (error == EACCES) text += ": join the dialout group";
+  return text;
 }
 
 // Settings and purge; 0 or -1.
@@ -31,12 +45,13 @@ int SetUp(SerialPort& port, const SerialSettings& settings) {
 int OpenSerialPort(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff) {
   CloseSerialPort(block);
   const std::string caption = "Connecting to GPS on " + block.portName;
+  int error = 0;
   for (int left = block.connectTries; left > 0; --left) {
     if (block.context.Aborted()) {
       ShowAccessStatus(block, "Transfer aborted");
       return -1;
     }
-    if (std::unique_ptr<SerialPort> port = OpenDevice(block.portName)) {
+    if (std::unique_ptr<SerialPort> port = OpenDevice(block.portName, error)) {
       PauseWorker(block, 100);
       if (SetUp(*port, {speed, xonXoff}) != 0) {
         port.reset();
@@ -51,13 +66,14 @@ int OpenSerialPort(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff) {
     ShowAccessStatus(block, FormatPercent("Connecting to GPS (%)", left));
     if (left > 1) PauseWorker(block, 1000);
   }
-  ReportAccessError(block, "Could not open serial port (sure it's the right one ?)", caption);
+  ReportAccessError(block, OpenFailureText(error), caption);
   return -1;
 }
 
 int OpenSerialPortOnce(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff) {
   CloseSerialPort(block);
-  std::unique_ptr<SerialPort> port = OpenDevice(block.portName);
+  int error = 0;
+  std::unique_ptr<SerialPort> port = OpenDevice(block.portName, error);
   if (!port || SetUp(*port, {speed, xonXoff}) != 0) {
     ShowAccessStatus(block, "COM port open error");
     return -1;
@@ -122,7 +138,7 @@ int WriteSerialTextOrClose(GpsAccessBlock& block, std::string_view text) {
 }
 
 int ReadSerial(GpsAccessBlock& block, std::span<std::uint8_t> buffer) {
-  if (!block.port) return -1;
+  if (!block.port || block.context.Aborted()) return -1;
   const int n = block.port->Read(buffer, kSerialReadTimeoutMs);
   if (n < 0) block.port->ClearError();
   return n;

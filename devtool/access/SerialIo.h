@@ -18,8 +18,9 @@ constexpr int kSerialReadTimeoutMs = 50;
 // name means the n-th port of the machine's list, taken afresh on every try. Once open: 100 ms
 // pause, the settings, a purge, another 100 ms. Gives 0 with block.port open, or -1 after an
 // error box captioned "Connecting to GPS on <port>": "Could not open serial port (sure it's the
-// right one ?)" when no try opened it, "Error while initialising port" when it opened but could
-// not be set up (no further tries then).
+// right one ?)" when no try opened it, followed on a second line by the system's reason of the
+// last try (for a permission error with ": join the dialout group"); "Error while initialising
+// port" when it opened but could not be set up (no further tries then).
 int OpenSerialPort(GpsAccessBlock& block, std::uint32_t speed, bool xonXoff);
 
 // The same open and set-up once, without pauses or texts; on failure "COM port open error" on
@@ -46,6 +47,9 @@ int WriteSerialTextOrClose(GpsAccessBlock& block, std::string_view text);
 
 // Reads what arrives within kSerialReadTimeoutMs into buffer: the count (0 when nothing came),
 // or -1 when the port failed (or is closed). The protocol traces what it received.
+// Once the transfer is asked to stop every read gives -1 at once, so each wait of every protocol
+// ends within one read time-out of the request; the failure the protocol then reports shows as
+// "Transfer aborted" (ReportAccessError).
 int ReadSerial(GpsAccessBlock& block, std::span<std::uint8_t> buffer);
 
 // Closes the port when it is open.

@@ -1,8 +1,10 @@
 #include "devtool/access/UsbDevice.h"
 
 #include "devtool/access/LibusbDevice.h"
-
+#include "devtool/core/DriverUi.h"
 #include "platform/Installable.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -17,4 +19,9 @@ UsbDeviceOpener& UsbOpener() {
 
 UsbDeviceOpener* SetUsbOpener(UsbDeviceOpener* opener) {
   return gInstalled.Install(opener);
+}
+
+std::string UsbDeviceOpener::ErrorText(int error) const {
+  if (error == EACCES || error == EPERM) return kUsbPermissionText;
+  return error > 0 ? SystemErrorText(error) : std::string();
 }

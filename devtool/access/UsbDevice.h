@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 class UsbDevice {
  public:
@@ -37,7 +38,14 @@ class UsbDeviceOpener {
   // be claimed.
   virtual std::unique_ptr<UsbDevice> Open(std::uint16_t vendor, std::uint16_t product,
                                           int& error) = 0;
+  // The reason for an error Open gave, for the user: kUsbPermissionText when the user may not
+  // open the unit, else the system's (or the USB library's) text; empty for 0.
+  virtual std::string ErrorText(int error) const;
 };
+
+// Why a unit the user may not open failed, and the cure: the rule file shipped in data/udev.
+constexpr const char* kUsbPermissionText =
+    "No permission: a udev rule is needed (70-navdrop.rules)";
 
 // The installed opener (the libusb one unless a test installed another).
 UsbDeviceOpener& UsbOpener();

@@ -3,6 +3,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,15 +164,17 @@ int WriteOlcClaimFile(const std::string& path, std::string_view claimText,
     ShowErrorBox(kCaption, "Too long file name");
     return -1;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    ShowErrorBox(kCaption, "Error opening file");
-    return -1;
-  }
-  const bool written = std::fwrite(claimText.data(), 1, claimText.size(), file) == claimText.size();
-  if (std::fclose(file) != 0 || !written) {
-    ShowErrorBox(kCaption, "File write error");
-    return -1;
+  // Written beside the old file and renamed over it: a failed save keeps the old claim.
+  switch (WriteFileSafely(path, claimText, FileCreation::Replace)) {
+    case FileWriteResult::Written:
+      break;
+    case FileWriteResult::Exists:
+    case FileWriteResult::CreateFailed:
+      ShowErrorBox(kCaption, "Error opening file");
+      return -1;
+    case FileWriteResult::WriteFailed:
+      ShowErrorBox(kCaption, "File write error");
+      return -1;
   }
   const bool unsigned_ = !igcText.empty() && CheckIgcSecurity(igcText) != IgcSecurityResult::Passed;
   ShowInformationBox(kCaption, unsigned_ ? "File written. NO security record" : "File written");

@@ -51,6 +51,6 @@ std::string BuildOlcClaimText(const OlcClaimFields& fields, int flightNumber,
 // Writes the claim file and reports in a box captioned "Save OLC data": "File written", or
 // "File written. NO security record" when igcText was included without a valid security record;
 // "Too long file name" (more than 260 characters), "Error opening file", "File write error".
-// Gives 0 or -1.
+// An existing file is replaced only once the new one is wholly written. Gives 0 or -1.
 int WriteOlcClaimFile(const std::string& path, std::string_view claimText,
                       std::string_view igcText);

@@ -41,6 +41,12 @@ class IDriverUi {
   // that owns the windows and waits for it.
   virtual platform::MsgButton ShowBox(BoxKind kind, const std::string& caption,
                                       const std::string& text) = 0;
+  // While the program ends, the thread that owns the windows waits for the GPS worker
+  // (WaitForAccessEnd) and can show no box: with closing set, a box asked for from another
+  // thread, or one such a thread is waiting for already, gives its escape button at once and
+  // never shows. Set back to false once the worker has ended. Nothing to do for a UI whose boxes
+  // never wait for another thread.
+  virtual void SetClosing(bool /*closing*/) {}
 };
 
 // The installed UI. Before anything is installed a RecordingDriverUi without answers is used,

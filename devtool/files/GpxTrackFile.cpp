@@ -71,10 +71,16 @@ class GpxTrackHandler final : public IXmlElementHandler {
 
   bool ClosePoint() {
     TrackPointRecord point;
-    if (!fTime) return FailAt("Missing tag(s) for position %");
-    if (fTimeText.empty()) return FailAt("Missing data for position %");
-    bool utc = false;
-    if (!ParseIsoTime(fTimeText, point.time, utc)) return FailAt("Bad time data for position %");
+    // A point without a time, or with one before the GPS epoch (a unit that never had a fix
+    // writes 1970), is kept with its time marked invalid (kGpsTimeNone); the log's times are then
+    // not UTC. Only a time that is no time at all fails the file.
+    bool utc = false, outOfRange = false;
+    if (!fTime || fTimeText.empty()) {
+      point.time = kGpsTimeNone;
+    } else if (!ParseIsoTime(fTimeText, point.time, utc, &outOfRange)) {
+      if (!outOfRange) return FailAt("Bad time data for position %");
+      point.time = kGpsTimeNone;
+    }
     if (fElevation) {
       double metres;
       if (!ParseDecimal(fElevationText, metres) || std::fabs(metres) > 2e8)
@@ -143,6 +149,7 @@ std::string BuildGpxTrackText(std::span<const TrackPointRecord> points, const Ca
 }
 
 int ParseGpxTrackText(std::string_view text, GpxTracks& tracks, std::string& error) {
+  text = WithoutEndOfFileMark(text);
   GpxTracks found;
   GpxTrackHandler handler(found);
   try {

@@ -59,11 +59,12 @@ struct GpxTracks {
   std::vector<bool> utc;            // per track: every time was UTC ("Z" or an offset)
 };
 
-// Reads the tracks of a GPX text. Only gpx/trk/trkseg/trkpt is read: each trkpt needs a time
-// (ParseIsoTime) and the lat and lon attributes, ele [m] is optional. Positions are counted
-// from 1 through the file. Gives the number of tracks, or -1 with error: the texts of WalkXml
-// (with the "?xml" declaration required), "Missing tag(s) for position %d", "Missing data for
-// position %d", "Bad time data for position %d", "Bad height data for position %d",
+// Reads the tracks of a GPX text. Only gpx/trk/trkseg/trkpt is read: each trkpt needs the lat
+// and lon attributes; time (ParseIsoTime) and ele [m] are optional: a point without a time or
+// with one before the GPS epoch gets the invalid time kGpsTimeNone, and its track is not UTC.
+// Positions are counted from 1 through the file. Gives the number of tracks, or -1 with error:
+// the texts of WalkXml (with the "?xml" declaration required), "Bad time data for position %d"
+// (a time text that is no ISO time), "Bad height data for position %d",
 // "Missing/bad latitude data in position %d", "Missing/bad longitude data in position %d",
 // "Too many track segments", "No tracks found".
 int ParseGpxTrackText(std::string_view text, GpxTracks& tracks, std::string& error);

@@ -591,7 +591,7 @@ int ReadKmlTrack(std::string_view text, bool quiet, ITrackListChooser* chooser,
   };
   std::vector<KmlTrackText> tracks;
   bool limited = false;
-  if (FindKmlTracks(text, tracks, error, &limited) < 0) return fail();
+  if (FindKmlTracks(WithoutEndOfFileMark(text), tracks, error, &limited) < 0) return fail();
   std::vector<TrackFileResult> decoded(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i)
     if (DecodeKmlTrack(tracks[i], decoded[i], error) < 0) return fail();

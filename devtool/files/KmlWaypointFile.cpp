@@ -54,8 +54,11 @@ class KmlWaypointHandler final : public IXmlElementHandler {
   bool ClosePlacemark() {
     ++fNumber;
     if (!fName || !fCoordinates) return Fail("Missing tag(s) for waypoint %");
-    if (fName->empty() || fCoordinates->empty()) return Fail("Missing data for waypoint %");
+    if (fCoordinates->empty()) return Fail("Missing data for waypoint %");
     WaypointRecord w;
+    // Programs that draw points without names write empty ones: the placemark's number (from 1)
+    // is its identifier then, so the rest of the file is read.
+    if (TrimBlanks(*fName).empty()) fName = std::to_string(fNumber);
     if (!CheckWaypointId(*fName, false, w.identifier)) return Fail("Bad ID for waypoint %");
     const std::vector<std::string_view> values = SplitFields(*fCoordinates, ',');
     double longitude, latitude, metres = 0;

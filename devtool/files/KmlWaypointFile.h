@@ -19,7 +19,8 @@ std::string BuildKmlWaypointText(std::span<const WaypointRecord> waypoints);
 // without a required declaration), counted from 1: each needs name (identifier rule, never
 // asked: "Bad ID for waypoint %d") and Point/coordinates "longitude,latitude[,altitude]"
 // ("Bad <coordinates> in waypoint %s" with the name); "Missing tag(s) for waypoint %d" when
-// either is absent, "Missing data for waypoint %d" when either is empty. description gives the
+// either is absent, "Missing data for waypoint %d" when the coordinates are empty; an empty name
+// gives the placemark's number as identifier ("7" for the seventh). description gives the
 // comment (cut to 40 characters). Placemarks without a Point (lines, tracks, areas) are no
 // waypoints and are passed over. Time = context's now. Gives the number of waypoints, or -1 with
 // error (also the texts of WalkXml).

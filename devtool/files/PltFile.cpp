@@ -88,6 +88,7 @@ std::string BuildPltTrackText(std::span<const TrackPointRecord> points, const Ca
 }
 
 int ParsePltTrackText(std::string_view text, TrackFileResult& result, std::string& error) {
+  text = WithoutEndOfFileMark(text);
   std::size_t start = 0, end = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (start < end && blank(text[start]))

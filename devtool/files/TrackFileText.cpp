@@ -73,7 +73,8 @@ std::string IsoTimeText(GpsTime time, bool utc) {
   return IsoTimeText(GpsTimeToCalendar(time), utc);
 }
 
-bool ParseIsoTime(std::string_view text, GpsTime& time, bool& utc) {
+bool ParseIsoTime(std::string_view text, GpsTime& time, bool& utc, bool* outOfRange) {
+  if (outOfRange) *outOfRange = false;
   std::size_t at = 0;
   std::int64_t year, month, day, hour, minute, second;
   if (!Number(text, at, 9, year) || !Expect(text, at, '-') || !Number(text, at, 9, month) ||
@@ -118,11 +119,13 @@ bool ParseIsoTime(std::string_view text, GpsTime& time, bool& utc) {
                        static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second));
   const GpsTime local = CalendarToGpsTime(calendar);
   // 0 is also the answer for fields out of range; only 1989-12-31 00:00:00 itself is time 0.
-  if (local == kGpsTimeNone &&
-      !(year == 1989 && month == 12 && day == 31 && hour == 0 && minute == 0 && second == 0))
-    return false;
   const std::int64_t value = std::int64_t{local} + (roundUp ? 1 : 0) - offset;
-  if (value < 0 || value > std::int64_t{0xFFFFFFFF}) return false;
+  if ((local == kGpsTimeNone &&
+       !(year == 1989 && month == 12 && day == 31 && hour == 0 && minute == 0 && second == 0)) ||
+      value < 0 || value > std::int64_t{0xFFFFFFFF}) {
+    if (outOfRange) *outOfRange = true;
+    return false;
+  }
   time = static_cast<GpsTime>(value);
   utc = isUtc;
   return true;
@@ -176,6 +179,12 @@ void AppendFormat(std::string& out, const char* format, ...) {
   const int n = std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
   if (n > 0) out.append(line, static_cast<std::size_t>(n) < sizeof line ? n : sizeof line - 1);
+}
+
+std::string_view WithoutEndOfFileMark(std::string_view text) {
+  while (!text.empty() && text.back() == '\x1A')
+    text.remove_suffix(1);
+  return text;
 }
 
 bool HasInvalidPointTime(std::span<const TrackPointRecord> points) {

@@ -59,8 +59,9 @@ std::string IsoTimeText(const CalendarTime& time, bool utc);
 // "Z", or an offset "+hh" / "-hh" optionally followed by two-digit minutes and seconds, each
 // optionally preceded by ":", subtracted to give UTC. utc tells whether the time is UTC
 // ("Z" or an offset). False for anything else, for fields out of range and for instants a
-// GpsTime cannot hold.
-bool ParseIsoTime(std::string_view text, GpsTime& time, bool& utc);
+// GpsTime cannot hold (such as times before 1989-12-31); for the last, *outOfRange (when given)
+// is set.
+bool ParseIsoTime(std::string_view text, GpsTime& time, bool& utc, bool* outOfRange = nullptr);
 
 // A decimal number ("-12.5", "3E2") with optional blanks around it; false for an empty text and
 // anything else.
@@ -85,6 +86,10 @@ void AppendFormat(std::string& out, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// text without the DOS end-of-file bytes (Ctrl-Z, 0x1A) at its end, which old programs put
+// after the last line. Every text reader reads what this gives.
+std::string_view WithoutEndOfFileMark(std::string_view text);
 
 // Whether any point has the time 0, 0x7FFFFFFF or 0xFFFFFFFF (a log without usable times).
 bool HasInvalidPointTime(std::span<const TrackPointRecord> points);

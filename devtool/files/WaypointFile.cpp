@@ -2,6 +2,7 @@
 
 #include "devtool/core/DriverUi.h"
 #include "devtool/files/MapSourceFile.h"
+#include "devtool/files/TrackFileText.h"
 
 #include <exception>
 
@@ -12,10 +13,14 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 int Parse(std::string_view text, const WaypointReadContext& context, Waypoints& waypoints,
           WaypointFileError& error, WaypointFileKind& kind) {
-  WaypointText in{text, text};
-  if (in.start.starts_with(kUtf8Bom)) in.start.remove_prefix(kUtf8Bom.size());
+  // The text formats end before DOS end-of-file bytes (Ctrl-Z) an old program put after the last
+  // line; the binary MapSource file keeps every byte.
+  const std::string_view textual = WithoutEndOfFileMark(text);
   kind = WaypointFileKind::None;
   for (const FileFormat& format : WaypointFileFormats()) {
+    WaypointText in{format.kind == WaypointFileKind::MapSource ? text : textual, {}};
+    in.start = in.text;
+    if (in.start.starts_with(kUtf8Bom)) in.start.remove_prefix(kUtf8Bom.size());
     if (!format.probe || !format.probe(in)) continue;
     kind = format.kind;
     error.caption = format.errorCaption;

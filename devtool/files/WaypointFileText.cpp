@@ -115,8 +115,10 @@ std::string DecodeReferences(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '&') {
-      const std::size_t semicolon = text.find(';', i + 1);
-      if (semicolon != std::string_view::npos && semicolon - i <= 12) {
+      // An entity is at most a dozen characters: look no further for its ";", or a long text
+      // full of "&" would be searched to its end for each of them.
+      const std::size_t semicolon = text.substr(0, i + 13).find(';', i + 1);
+      if (semicolon != std::string_view::npos) {
         if (const char32_t c = ReferencedCharacter(text.substr(i + 1, semicolon - i - 1))) {
           AppendUtf8(out, c);
           i = semicolon;

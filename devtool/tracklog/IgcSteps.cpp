@@ -4,7 +4,9 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/DownloadFilters.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -37,8 +39,9 @@ int AskAndWrite(std::string_view bytes, GpsTime firstPointTime, IgcSaveSettings&
   if (FileExists(*path) &&
       ShowYesNoBox("File creation", "File already exists, overwrite ?") != platform::mbYes)
     return 0;
-  if (const int error = WriteWholeFile(*path, bytes)) {
-    ShowErrorBox(kWriteCaption, "File write error: " + SystemErrorText(error));
+  std::string why;
+  if (WriteFileSafely(*path, bytes, FileCreation::Replace, &why) != FileWriteResult::Written) {
+    ShowErrorBox(kWriteCaption, "File write error: " + why);
     return -1;
   }
   settings.folder = std::filesystem::path(*path).parent_path().string();
@@ -70,16 +73,6 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   return 0;
 }
 
-int WriteWholeFile(const std::string& path, std::string_view bytes) {
-  errno = 0;
-  std::FILE* raw = std::fopen(path.c_str(), "wb");
-  if (!raw) return errno ? errno : EIO;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
-  const int writeError = errno;
-  if (std::fclose(raw) != 0 || !written) return writeError ? writeError : (errno ? errno : EIO);
-  return 0;
-}
-
 int ReadIgcFile(std::string_view text, TrackLog& log) {
   IgcParseResult parsed;
   if (ParseIgcText(text, parsed) < 0) {
@@ -96,6 +89,12 @@ int ReadIgcFile(std::string_view text, TrackLog& log) {
   log.signedIgcDate = parsed.date;
   log.signedIgcSerial = parsed.serial;
   log.description.origin = kOriginFile;
+  // IGC times are UTC; a B record with a pressure altitude other than 0 says the logger has a
+  // barometer. Both replace what an earlier log (a download) left.
+  log.description.utc = true;
+  log.description.pressureAltitude =
+      std::any_of(log.points.begin(), log.points.end(),
+                  [](const TrackPointRecord& p) { return p.pressureAltitude != 0; });
   return static_cast<int>(log.points.size());
 }
 

@@ -49,7 +49,8 @@ struct IgcSaveSettings {
 };
 
 // Reads IGC text into log (its points, the text kept as the log's instrument file with its date
-// and logger serial, origin kOriginFile). Gives the number of points, or -1 after the error box
+// and logger serial, origin kOriginFile, times UTC, pressure altitude when a B record has one
+// other than 0). Gives the number of points, or -1 after the error box
 // (caption "Reading IGC log file"); log is unchanged then.
 int ReadIgcFile(std::string_view text, TrackLog& log);
 
@@ -63,12 +64,11 @@ int VerifyIgcFile(IIgcDialogs& dialogs, const std::string& folder);
 // written unchanged or with the pilot lines typed in "Save IGC file from instrument"; otherwise
 // the points (after the vario filter) are written by WriteIgcText, signed when the log was
 // downloaded by this program. An existing file is replaced only after "File already exists,
-// overwrite ?". status (when given) gets "%d bytes written". Gives the bytes written, 0 when the
-// user cancelled, -1 after an error box (caption "Write IGC track log file").
+// overwrite ?", and only once the new one is wholly written (a failed save leaves it as it
+// was). status (when given) gets "%d bytes written". Gives the bytes written, 0 when the user
+// cancelled, -1 after an error box (caption "Write IGC track log file").
 int SaveIgcInteractively(const TrackLog& log, std::span<const int> selectedRows,
                          IgcSaveSettings& settings, IIgcDialogs& dialogs, ITransferContext* status);
 
 // Reads a whole file; gives 0 or the system's error code.
 int ReadWholeFile(const std::string& path, std::string& bytes);
-// Writes bytes as the whole file (created or replaced); gives 0 or the system's error code.
-int WriteWholeFile(const std::string& path, std::string_view bytes);

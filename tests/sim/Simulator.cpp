@@ -49,14 +49,20 @@ void Simulator::Run(std::stop_token stop) {
   Output out(*this);
   fDevice.Start(out);
   std::uint8_t buffer[512];
-  while (!stop.stop_requested()) {
-    const int n = fLink.Read(buffer, 20);
+  // After a stop request the device still takes what the program wrote before it (a last
+  // command such as the power-off), then ends.
+  for (;;) {
+    const bool stopping = stop.stop_requested();
+    const int n = fLink.Read(buffer, stopping ? 0 : 20);
     if (n < 0) {
-      if (LineCut()) return;
+      if (LineCut() || stopping) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
-    if (n == 0) continue;
+    if (n == 0) {
+      if (stopping) return;
+      continue;
+    }
     const std::span<const std::uint8_t> piece(buffer, static_cast<std::size_t>(n));
     {
       std::lock_guard<std::mutex> lock(fMutex);

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -51,3 +54,28 @@ inline int RunProgram(const QString& program, const QStringList& arguments,
 inline bool HaveProgram(const char* name) {
   return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
+
+// Limits the size of files this process may write while it lives (writes beyond fail, as on a
+// full disk).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &fSaved);
+    fHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = fSaved;
+    limit.rlim_cur = bytes;
+    fSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &fSaved);
+    std::signal(SIGXFSZ, fHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Set() const { return fSet; }
+
+ private:
+  rlimit fSaved{};
+  void (*fHandler)(int) = nullptr;
+  bool fSet = false;
+};

@@ -6,6 +6,7 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/protocols/garmin/FallbackTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace garmin {
@@ -54,7 +55,8 @@ int ConnectSerialUnit(SerialLink& link, Unit& unit) {
   ShowAccessProduct(block, "");
   if (ConnectSerial(block) != 0) return -1;
 
-  const int rounds = block.connectTries / 2;
+  // Half the connection tries, but always one round: TIMEOUT 1 still asks the unit.
+  const int rounds = std::max(block.connectTries / 2, 1);
   bool haveProduct = false;
   Packet packet;
   for (int round = 0; round < rounds && !haveProduct; ++round) {

@@ -17,7 +17,8 @@ struct Unit {
 };
 
 // Opens the block's port at 9600 baud, asks for the product data (block.connectTries / 2
-// rounds, "Requesting product info (%)" with the rounds left; a unit that acknowledges the
+// rounds, at least one; "Requesting product info (%)" with the rounds left; a unit that
+// acknowledges the
 // request first is waited for 2000 ms more), then waits up to 5000 ms per packet for the
 // protocol array (other packets are acknowledged and skipped). Without one the fallback table
 // decides by product ID and software version. Then the capability check. 0, or -1 after the

@@ -146,14 +146,16 @@ int UsbTrackLogDownload(UsbLink& link, const Unit& unit, TrackPoints& points) {
     return fail("E214 Track log memory allocation");
   StartDownload(block, count);
 
+  const auto stop = [&] {
+    link.Send(kUsbProtocolLayer, kUsbStartSession, {});
+    ShowAccessStatus(block, "Transfer aborted");
+    points.clear();
+    return -1;
+  };
   for (int received = 0; received < count; ++received) {
-    if (const int n = link.ReadPacket(packet)) return readError(214, n);
-    if (block.context.Aborted()) {
-      link.Send(kUsbProtocolLayer, kUsbStartSession, {});
-      ShowAccessStatus(block, "Transfer aborted");
-      points.clear();
-      return -1;
-    }
+    const int n = link.ReadPacket(packet);
+    if (block.context.Aborted()) return stop();  // also when the stop cut the read short
+    if (n) return readError(214, n);
     if (packet.id == kPidTrackPoint) {
       TrackPointRecord point;
       if (!DecodeTrackPoint(unit.caps.trackPointType, packet.Data(), point))

@@ -15,6 +15,11 @@ constexpr int kInterruptPieceMs = 500;
 constexpr int kBulkPieceMs = 3000;
 constexpr int kWriteMs = 500;
 constexpr int kReadAttempts = 50;
+// The most one packet may take on the pipe [bytes]: far more than the packets of the transfers
+// here (only kUsbMaxPacket of one is kept), so a unit that keeps streaming full pieces ends the
+// read with a failure instead of holding the worker for ever (and the failure still fits into
+// the debug trace after the pieces).
+constexpr std::size_t kMaxTransferBytes = 16384;
 constexpr std::uint32_t kAttemptPauseMs = 20;
 constexpr std::uint64_t kSessionStartMs = 10000;
 constexpr const char* kConnectCaption = "Read GPS product data";
@@ -63,7 +68,11 @@ int UsbLink::ReadOnce(bool bulk, std::vector<std::uint8_t>& bytes) {
   const int piece = bulk ? kBulkPiece : kInterruptPiece;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(piece));
   bytes.clear();
-  for (;;) {
+  for (std::size_t total = 0;; total += static_cast<std::size_t>(piece)) {
+    if (total >= kMaxTransferBytes) {
+      TraceText(bulk ? "Bulk IN error 3\r\n" : "INT pipe error 3\r\n");
+      return -1;
+    }
     const int n = bulk ? fDevice.ReadBulk(buffer, kBulkPieceMs)
                        : fDevice.ReadInterrupt(buffer, kInterruptPieceMs);
     if (n < 0) {

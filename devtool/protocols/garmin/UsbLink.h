@@ -58,7 +58,8 @@ class UsbLink {
  private:
   // One packet from a pipe, collected in pieces (64 bytes on the interrupt pipe within 500 ms
   // each, 4096 on the bulk pipe within 3000 ms each) while a piece is full: the length, 0 when
-  // nothing came, -1 when the pipe failed. Every piece goes to the debug trace.
+  // nothing came, -1 when the pipe failed or the pieces kept coming full beyond 16 KiB (a unit
+  // that streams without end). Every piece goes to the debug trace.
   int ReadOnce(bool bulk, std::vector<std::uint8_t>& bytes);
   // ReadOnce, up to 50 attempts 20 ms apart while nothing comes; 0 after the last attempt.
   int Read(bool bulk, std::vector<std::uint8_t>& bytes);

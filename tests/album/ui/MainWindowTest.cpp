@@ -12,6 +12,9 @@
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordEditDialog.h"
+#include "album/ui/RecordsPage.h"
+#include "album/ui/RoutesPage.h"
+#include "album/ui/TracksPage.h"
 
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
@@ -146,31 +149,31 @@ void DriveTrackCommands(TMainForm& form, const QString& folder, platform::Script
   Write(folder + "/missing.igc", "");
   QFile::remove(folder + "/missing.igc");
   WhenModal([](QDialog& dialog) { dialog.reject(); });
-  form.ImportTrackCommand();
-  form.ImportTrackFiles({gpx}, false);
+  form.Tracks().ImportTrackCommand();
+  form.Tracks().ImportTrackFiles({gpx}, false);
   box.Answer(platform::mbCancel);
-  form.ImportTrackFiles({gpx}, false);  // exists: asked
+  form.Tracks().ImportTrackFiles({gpx}, false);  // exists: asked
   for (const char* file : {"/notes.txt", "/empty.gpx", "/missing.igc"})
-    form.ImportTrackFiles({folder + file}, false);
+    form.Tracks().ImportTrackFiles({folder + file}, false);
   Write(form.Project().ProjectName() + "/GPS Tracks/broken.gpx", "not xml");
-  form.LoadTrack("broken");
-  form.LoadTrack("nowhere");
+  form.Tracks().LoadTrack("broken");
+  form.Tracks().LoadTrack("nowhere");
 
   form.Pages->setCurrentIndex(1);
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem("walk"));
-  ASSERT_TRUE(form.MapTrack());
-  form.MeasureTrackCommand(rtTriFAI);  // nothing to find in a walk
+  ASSERT_TRUE(form.Tracks().MapTrack());
+  form.Routes().MeasureTrackCommand(rtTriFAI);  // nothing to find in a walk
   box.AnswerPrompt(std::nullopt);
-  form.RenameTrackCommand();
-  form.RenameSelectedTrack("a/b");
+  form.Tracks().RenameTrackCommand();
+  form.Tracks().RenameSelectedTrack("a/b");
   WhenModal([](QDialog& dialog) { dialog.reject(); });
-  form.ExportTrackCommand();
-  form.ExportSelectedTrack(folder + "/out", "nosuchformat");
+  form.Tracks().ExportTrackCommand();
+  form.Tracks().ExportSelectedTrack(folder + "/out", "nosuchformat");
   box.Answer(platform::mbCancel);
   form.DeleteCommand();
   // A registry entry edited by hand to reach outside the track folder is not deleted.
   form.Project().LogBook()->Tracks.AddTrack("x/y.gpx", 0, {}, {}, 2008, 7, 7, 46, rtNone, 0);
-  form.RefreshTrackList(false);
+  form.Tracks().RefreshTrackList(false);
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem("x/y"));
   box.Answer(platform::mbOK);
   form.DeleteCommand();
@@ -641,7 +644,7 @@ TEST_F(MainWindowTest, ChangingTheLanguageRetranslatesTheOpenProject) {
   ASSERT_TRUE(form.ChooseLanguage("German"));
   const QStringList changed = ProjectTexts(form);
   EXPECT_NE(changed, english);
-  EXPECT_TRUE(form.MapTrack());  // the selections stay
+  EXPECT_TRUE(form.Tracks().MapTrack());  // the selections stay
 
   // The same as a window opened in German.
   TMainForm german(files);

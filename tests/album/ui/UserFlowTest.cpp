@@ -10,6 +10,9 @@
 #include "album/track/GpsTrack.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RecordsPage.h"
+#include "album/ui/RoutesPage.h"
+#include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
 
@@ -76,7 +79,7 @@ TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
   gpx.write(TripsGpx(3));
   gpx.close();
   const QString igc = QString(ODYSSA_FIXTURES) + "/igc/goigc__0024.igc";
-  form.ImportTrackFiles({gpx.fileName(), igc}, false);
+  form.Tracks().ImportTrackFiles({gpx.fileName(), igc}, false);
   for (const char* name : {"lake_1", "lake_2", "lake_3", "goigc__0024"})
     EXPECT_TRUE(form.Pages->FindTrackItem(name)) << name;
   EXPECT_TRUE(box->Texts().isEmpty()) << box->Texts().join("; ").toStdString();
@@ -84,23 +87,23 @@ TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
   // Measure the D3P flight as an FAI triangle and read the task rows.
   form.Pages->setCurrentIndex(1);
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem("2019-06-15 D3P"));
-  ASSERT_TRUE(form.MapTrack());
-  EXPECT_TRUE(form.RenameTrackAction->isEnabled());
-  EXPECT_TRUE(form.MeasureTrackAction->isEnabled());
+  ASSERT_TRUE(form.Tracks().MapTrack());
+  EXPECT_TRUE(form.Tracks().RenameTrackAction->isEnabled());
+  EXPECT_TRUE(form.Routes().MeasureTrackAction->isEnabled());
   EXPECT_EQ(TaskRow(form, tagTaskType), "Turn Points");  // the route stored in the demo
-  form.MeasureTrackCommand(rtTriFAI);
-  ASSERT_TRUE(form.MapTrack()->Route);
+  form.Routes().MeasureTrackCommand(rtTriFAI);
+  ASSERT_TRUE(form.Tracks().MapTrack()->Route);
   EXPECT_EQ(TaskRow(form, tagTaskType), "FAI Triangle");
   const QString distance = TaskRow(form, tagTaskDistance);
-  EXPECT_EQ(distance, Options().FormatDistance(form.MapTrack()->Route->RouteInfo.Distance, "0.00"));
+  EXPECT_EQ(distance, Options().FormatDistance(form.Tracks().MapTrack()->Route->RouteInfo.Distance, "0.00"));
   EXPECT_FALSE(TaskRow(form, tagTaskScore).isEmpty());
   Shot(form, "tracks.png");
 
   // Rename onto an existing name changes nothing; a new name renames file, record and item.
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem("lake_1"));
-  EXPECT_FALSE(form.RenameSelectedTrack("lake_2"));
+  EXPECT_FALSE(form.Tracks().RenameSelectedTrack("lake_2"));
   EXPECT_TRUE(form.Pages->FindTrackItem("lake_1"));
-  EXPECT_TRUE(form.RenameSelectedTrack("Lake morning"));
+  EXPECT_TRUE(form.Tracks().RenameSelectedTrack("Lake morning"));
   // Delete lake_3 (answered OK).
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem("lake_3"));
   box->Answer(platform::mbOK);

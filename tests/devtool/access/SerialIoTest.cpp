@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using Kind = TransferRecorder::Kind;
@@ -79,9 +84,88 @@ TEST_F(SerialIo, WithoutADeviceTheOpenIsTriedTimeoutTimesOneSecondApart) {
                                       "Connecting to GPS (1)"}));
   const std::uint64_t t = fTimed.fTimes.at(0);
   EXPECT_EQ(fTimed.fTimes, (std::vector<std::uint64_t>{t, t + 1000, t + 2000, t + 3000, t + 4000}));
-  EXPECT_EQ(Boxes(),
-            (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
-                                "Could not open serial port (sure it's the right one ?)"}}));
+  EXPECT_EQ(Boxes(), (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
+                                         "Could not open serial port (sure it's the right one "
+                                         "?)\nNo such file or directory"}}));
+}
+
+namespace {
+
+class RefusingOpener final : public SerialPortOpener {
+ public:
+  explicit RefusingOpener(int error) : fError(error) {}
+  std::unique_ptr<SerialPort> Open(const std::string&, int& error) override {
+    error = fError;
+    return nullptr;
+  }
+
+ private:
+  int fError;
+};
+
+}  // namespace
+
+// The box keeps its text and adds the system's reason; a port the user may not open says how to
+// get access.
+TEST_F(SerialIo, AFailedOpenSaysWhyAndHowToGetAccess) {
+  ScopedPauses pauses;
+  SetCommandLineTimeout(1);
+  const std::pair<int, std::string> cases[] = {
+      {EACCES, "Permission denied: join the dialout group"},
+      {EBUSY, "Device or resource busy"},
+      {ENOENT, "No such file or directory"},
+  };
+  for (const auto& [error, reason] : cases) {
+    RefusingOpener refusing(error);
+    SetPortOpener(&refusing);
+    fUi->Clear();
+    EXPECT_EQ(RunTransfer(ConnectSerial).result, -1);
+    EXPECT_EQ(
+        Boxes(),
+        (decltype(Boxes()){{"Connecting to GPS on /dev/sim-gps",
+                            "Could not open serial port (sure it's the right one ?)\n" + reason}}));
+    EXPECT_LE(Boxes().at(0).second.size(), kBoxTextMax) << "the box would cut it";
+  }
+}
+
+// Any protocol that waits for its unit with its own deadline (here 5 s), as every serial family
+// does: a stop ends the wait at the next read, and the failure it then reports reads "Transfer
+// aborted", without a box. Nothing of this is in the protocol.
+TEST_F(SerialIo, AStopEndsEveryProtocolsWaitWithinAReadTimeOut) {
+  fOpener.Line(kDevice);  // a unit that never answers
+  ScopedPauses pauses;
+  TransferRecorder owner;
+  TransferRequest request;
+  request.owner = &owner;
+  std::atomic<bool> waiting{false};
+  std::chrono::steady_clock::time_point asked, ended;
+  std::thread aborter([&] {
+    while (!waiting)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    asked = std::chrono::steady_clock::now();
+    AbortGpsAccess();
+  });
+  const TransferRun run = RunTransfer(
+      [&](GpsAccessBlock& block) {
+        if (ConnectSerial(block) != 0) return -1;
+        waiting = true;
+        const std::uint64_t deadline = TickCount() + 5000;
+        std::uint8_t buffer[100];
+        int result = 0;
+        while (result == 0 && TickCount() < deadline)
+          if (ReadSerial(block, buffer) < 0) result = -1;
+        ended = std::chrono::steady_clock::now();
+        ReportAccessError(block, result < 0 ? "E204 COM port read error" : "E205 Timeout",
+                          "Read track log");
+        return -1;
+      },
+      std::move(request));
+  aborter.join();
+  EXPECT_EQ(run.result, -1);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(owner.Texts(Kind::Status).back(), "Transfer aborted");
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - asked).count(), 1000);
 }
 
 TEST_F(SerialIo, AStopDuringTheTriesEndsThemWithoutABox) {

@@ -1,6 +1,7 @@
 #include "devtool/analysis/OlcClaim.h"
 #include "devtool/analysis/OlcStatistics.h"
 #include "tests/devtool/IgcFixture.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
@@ -242,6 +243,16 @@ TEST(OlcClaim, WritesEscapedFieldsAndTheFivePoints) {
             (std::vector<std::string>{"File written. NO security record", "File written",
                                       "Error opening file", "Too long file name"}));
   std::string written;
+  ASSERT_EQ(ReadWholeFile(path, written), 0);
+  EXPECT_EQ(written, text);
+
+  // A write that fails half-way (the disk full) keeps the claim it was to replace.
+  {
+    FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_EQ(WriteOlcClaimFile(path, text + std::string(1000, 'x'), ""), -1);
+  }
+  EXPECT_EQ(ui->Texts().back(), "File write error");
   ASSERT_EQ(ReadWholeFile(path, written), 0);
   EXPECT_EQ(written, text);
 }

@@ -172,10 +172,8 @@ TEST(GpxTrackFile, RefusesBadPointsNamingThePosition) {
     std::string text;
     const char* error;
   } cases[] = {
-      {seg(first + "<trkpt lat=\"1\" lon=\"2\"></trkpt>"), "Missing tag(s) for position 2"},
-      {seg(first + "<trkpt lat=\"1\" lon=\"2\"/>"), "Missing tag(s) for position 2"},
-      {seg(first + "<trkpt lat=\"1\" lon=\"2\"><time/></trkpt>"), "Missing data for position 2"},
       {seg(first + Point("yesterday")), "Bad time data for position 2"},
+      {seg(first + Point("1970-01-01 00:00:00Z")), "Bad time data for position 2"},
       {seg(first + Point("2021-07-04T09:00:01Z", "<ele>high</ele>")),
        "Bad height data for position 2"},
       {seg(first + Point("2021-07-04T09:00:01Z", "<ele>1e300</ele>")),
@@ -206,6 +204,34 @@ TEST(GpxTrackFile, RefusesBadPointsNamingThePosition) {
                               tracks, error),
             1)
       << error;
+}
+
+// Points without a usable time, as other programs write them (a unit that never had a fix, a
+// drawn route): none, an empty one, 1970, the second before the GPS epoch. The track reads with
+// those times marked invalid and is not UTC; whatever writes it then treats it as timeless.
+TEST(GpxTrackFile, PointsWithoutAUsableTimeReadWithTheirTimeMarkedInvalid) {
+  const std::string text = ReadBytes(std::string(ODYSSA_FIXTURES) + "/trackfiles/no-times.gpx");
+  TrackFileResult result;
+  ASSERT_EQ(ReadGpxTrack(text, nullptr, result), 4);
+  for (const TrackPointRecord& p : result.points)
+    EXPECT_EQ(p.time, kGpsTimeNone);
+  EXPECT_FALSE(result.utc);
+  EXPECT_TRUE(HasInvalidPointTime(result.points));
+  EXPECT_EQ(result.points[3].gpsAltitude, 12030);
+  EXPECT_EQ(result.points[3].latitude, DegreesToSemicircles(46.503));
+
+  // One such point among timed ones keeps its place; the others keep their times.
+  GpxTracks tracks;
+  std::string error;
+  ASSERT_EQ(ParseGpxTrackText(Gpx("<trk><trkseg>" + Point("2021-07-04T09:00:00Z") +
+                                  "<trkpt lat=\"1\" lon=\"2\"/>" + Point("2021-07-04T09:00:02Z") +
+                                  "</trkseg></trk>"),
+                              tracks, error),
+            1)
+      << error;
+  ASSERT_EQ(tracks.tracks[0].size(), 3u);
+  EXPECT_EQ(tracks.tracks[0][1].time, kGpsTimeNone);
+  EXPECT_EQ(tracks.tracks[0][2].time, CalendarToGpsTime(MakeCalendarTime(2021, 7, 4, 9, 0, 2)));
 }
 
 TEST(GpxTrackFile, ManySegmentsAreRefusedWithoutExhaustingAnything) {

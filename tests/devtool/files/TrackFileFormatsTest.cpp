@@ -12,35 +12,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <csignal>
-
-namespace {
-
-// Limits the size of files this process may write while it lives (writes beyond fail).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &fSaved);
-    fHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = fSaved;
-    limit.rlim_cur = bytes;
-    fSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &fSaved);
-    std::signal(SIGXFSZ, fHandler);
-  }
-  bool Set() const { return fSet; }
-
- private:
-  rlimit fSaved{};
-  void (*fHandler)(int) = nullptr;
-  bool fSet = false;
-};
-
-}  // namespace
-
 TEST(TrackFileFormats, FiltersNameTheirExtension) {
   for (const FileFormat& format : TrackFileFormats()) {
     EXPECT_NE(std::string(format.filter).find(std::string("(*.") + format.extension + ")"),
@@ -76,6 +47,13 @@ TEST(TrackFileFormats, EveryTrackFormatReadsBackWhatItWrites) {
     }
     const bool kml = std::string(format.extension) == "kml";
     EXPECT_EQ(result.hashState, kml ? kHashVerified : kHashNone) << format.name;
+    // A DOS end-of-file byte (Ctrl-Z) after a text, as old programs write it, changes nothing.
+    if (const std::string ext = format.extension; ext == "plt" || ext == "gpx" || kml) {
+      TrackFileResult marked;
+      EXPECT_EQ(format.readTrack(ReadBytes(path) + '\x1A', nullptr, marked),
+                static_cast<int>(points.size()))
+          << format.name << " + Ctrl-Z";
+    }
     EXPECT_EQ(TrackFileReadStatus(static_cast<int>(result.points.size()), result.hashState),
               kml ? "120 positions read (Signature ok)" : "120 positions read");
   }

@@ -200,7 +200,31 @@ TEST(WaypointFiles, EveryFormatReadsBackWhatItWrote) {
     // The generic reader recognises each format by its start.
     ExpectSameWaypoints(expected, ReadAll(text, format.kind, nullptr, format.name),
                         format.positionTolerance, format.name);
+    // A DOS end-of-file byte (Ctrl-Z) after a text, as old programs write it, is no line.
+    if (format.kind != WaypointFileKind::MapSource)
+      ExpectSameWaypoints(expected, ReadAll(text + '\x1A', format.kind, nullptr, format.name),
+                          format.positionTolerance, std::string(format.name) + " + Ctrl-Z");
   }
+}
+
+// Files as other programs write them, each with one small flaw, read as a whole.
+TEST(WaypointFiles, FilesWithASmallFlawReadAsAWhole) {
+  // A WinPilot file ending with a Ctrl-Z after its last line.
+  const Waypoints winPilot = ReadAll(ReadBytes(WaypointFixture("flawed/winpilot-ctrl-z.dat")),
+                                     WaypointFileKind::WinPilot, nullptr, "winpilot-ctrl-z.dat");
+  ASSERT_EQ(winPilot.size(), 3u);
+  EXPECT_EQ(winPilot[2].identifier, "3");
+  EXPECT_TRUE(winPilot[2].airport);
+
+  // Placemarks with empty (or blank) names: their number is their identifier.
+  const Waypoints kml = ReadAll(ReadBytes(WaypointFixture("flawed/empty-names.kml")),
+                                WaypointFileKind::Kml, nullptr, "empty-names.kml");
+  ASSERT_EQ(kml.size(), 3u);
+  EXPECT_EQ(kml[0].identifier, "1");
+  EXPECT_EQ(kml[0].comment, "first");
+  EXPECT_EQ(kml[1].identifier, "PEAK");
+  EXPECT_EQ(kml[2].identifier, "3");
+  EXPECT_EQ(kml[2].altitude, 0);
 }
 
 TEST(WaypointFiles, TextsThatWouldBreakALineAreEscapedOrMadeSafe) {
@@ -454,7 +478,7 @@ TEST(WaypointFiles, GpxAndKmlErrors) {
       {"<Placemark><Point><coordinates>7,46</coordinates></Point></Placemark>",
        "Missing tag(s) for waypoint 1"},
       {"<Placemark><name>A</name><Point></Point></Placemark>", "Missing tag(s) for waypoint 1"},
-      {"<Placemark><name></name><Point><coordinates>7,46</coordinates></Point></Placemark>",
+      {"<Placemark><name>A</name><Point><coordinates></coordinates></Point></Placemark>",
        "Missing data for waypoint 1"},
       {"<Placemark><name>a</name><Point><coordinates>7,46</coordinates></Point></Placemark>",
        "Bad ID for waypoint 1"},
@@ -576,6 +600,26 @@ TEST(WaypointFiles, EveryReaderTakesOneHundredThousandWaypoints) {
     Waypoints read;
     std::string error;
     EXPECT_EQ(format.parse(text, Unattended(), read, error), 100000) << format.name << error;
+  }
+}
+
+// A description of two million "&" (outside text: a file made by anyone) reads in one pass;
+// searching to the text's end for the ";" of each would take hours. "&" that starts no entity
+// stays as it is, entities next to them are decoded.
+TEST(WaypointFiles, TextFullOfAmpersandsReadsInOnePass) {
+  const std::string desc = std::string(2000000, '&') + "&#65;&amp";
+  for (const WaypointFileKind kind : {WaypointFileKind::Gpx, WaypointFileKind::Kml}) {
+    const std::string text =
+        kind == WaypointFileKind::Gpx
+            ? "<?xml version=\"1.0\"?><gpx><wpt lat=\"46\" lon=\"7\"><name>A1</name><desc>" + desc +
+                  "</desc></wpt></gpx>"
+            : "<?xml version=\"1.0\"?><kml><Document><Placemark><name>A1</name><description>" +
+                  desc +
+                  "</description><Point><coordinates>7,46</coordinates></Point>"
+                  "</Placemark></Document></kml>";
+    const Waypoints read = ReadAll(text, kind, nullptr, "ampersands");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].identifier, "A1");
   }
 }
 

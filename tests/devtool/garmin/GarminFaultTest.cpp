@@ -15,8 +15,10 @@ namespace fn = access_function;
 
 namespace {
 
-// The texts of the connection, which carry no number, and the numbered ones of the transfers.
-bool KnownFailure(const std::string& box) {
+// The texts of the connection, which carry no number (a failed open adds the reason on a second
+// line), and the numbered ones of the transfers.
+bool KnownFailure(std::string box) {
+  if (box.find(": Could not open ") != std::string::npos) box = box.substr(0, box.find('\n'));
   static const std::regex numbered(R"(^[A-Za-z. ]+: E[0-9]{3} [A-Za-z].*$)");
   static const char* const connect[] = {
       "Connecting to GPS on /dev/sim-garmin: Could not open serial port (sure it's the right one "

@@ -4,6 +4,7 @@
 
 #include "tests/devtool/garmin/GarminTestSupport.h"
 
+#include "devtool/access/DebugTrace.h"
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/Semicircles.h"
 #include "tests/sim/PseudoTerminal.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -29,8 +31,9 @@ class GarminPty : public GarminTest {
     SetPortOpener(nullptr);  // the real termios ports
   }
 
-  GarminRun RunOnPty(PseudoTerminal& pty, GarminUnit& unit, int function, std::any data = {}) {
-    GarminSerialDevice device(unit);
+  GarminRun RunOnPty(PseudoTerminal& pty, GarminUnit& unit, int function, std::any data = {},
+                     GarminUnitFaults faults = {}) {
+    GarminSerialDevice device(unit, faults);
     Simulator simulator(pty, device);
     simulator.Start();
     SetSettingText(Setting::PortName, pty.SlavePath());
@@ -44,7 +47,7 @@ class GarminPty : public GarminTest {
 
 TEST_F(GarminPty, TenThousandPointsAndFiveHundredWaypointsGoDownAndBackUp) {
   PseudoTerminal pty;
-  ASSERT_TRUE(pty.Valid());
+  if (!pty.Valid()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
   const GarminUnitSetup setup = DemoGarminSetup(10000, 500);
   GarminUnit unit(setup);
 
@@ -73,11 +76,38 @@ TEST_F(GarminPty, TenThousandPointsAndFiveHundredWaypointsGoDownAndBackUp) {
   EXPECT_TRUE(up.boxes.empty());
 }
 
-// GPSBabel's garmin reader downloads the same track from the simulated unit.
-TEST_F(GarminPty, GpsBabelDownloadsTheSameTrack) {
-  if (std::system("gpsbabel -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "gpsbabel is not installed";
+// The unit falls silent in the middle of its track log; the user's abort ends the download
+// within a read time-out (not the 5 s wait for the next point), with the unit told to stop and
+// "Transfer aborted" instead of an error box.
+TEST_F(GarminPty, AnAbortOnASilentUnitEndsTheDownloadAtOnce) {
   PseudoTerminal pty;
-  ASSERT_TRUE(pty.Valid());
+  if (!pty.Valid()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  GarminUnit unit(DemoGarminSetup(1000, 0));
+  GarminUnitFaults silent;
+  silent.silentAfter = 20;  // the connection's packets, the records packet and a few points
+  AbortAfterCommand abort(unit, kCmdTransferTrackLog, 325);  // mid-slice
+  const GarminRun r = RunOnPty(pty, unit, fn::kReadTrackLog, {}, silent);
+  const double ms = abort.MillisecondsSince();
+  std::printf("serial (pseudo-terminal): %.1f ms from the abort to the end of the transfer\n", ms);
+  EXPECT_EQ(r.run.result, -1);
+  EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+  ASSERT_FALSE(r.status.empty());
+  EXPECT_EQ(r.status.back(), "Transfer aborted");
+  // The unit was told to end its transfer (the silent unit does not listen any more).
+  const std::vector<std::uint8_t> abortCommand =
+      EncodeSerialFrame(static_cast<std::uint8_t>(kPidCommand), U16Data(kCmdAbortTransfer));
+  EXPECT_NE(DebugTraceContents().find(HexTraceText(abortCommand)), std::string::npos);
+  EXPECT_LT(ms, 2000);  // generous: the read time-out is 50 ms, the unit's wait 5000 ms
+}
+
+// GPSBabel's garmin reader downloads the same track from the simulated unit.
+// Only a machine without pseudo-terminals skips it: a missing GPSBabel or one that fails on our
+// unit is a failure, or a protocol regression would pass as a skip.
+TEST_F(GarminPty, GpsBabelDownloadsTheSameTrack) {
+  PseudoTerminal pty;
+  if (!pty.Valid()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
+  ASSERT_EQ(std::system("gpsbabel -V > /dev/null 2>&1"), 0)
+      << "gpsbabel is not installed (scripts/bootstrap installs it)";
   const GarminUnitSetup setup = DemoGarminSetup(3000, 0);
   GarminUnit unit(setup);
   const GarminRun ours = RunOnPty(pty, unit, fn::kReadTrackLog);
@@ -97,8 +127,7 @@ TEST_F(GarminPty, GpsBabelDownloadsTheSameTrack) {
     std::ifstream log(gpx + ".log");
     std::stringstream text;
     text << log.rdbuf();
-    GTEST_SKIP() << "gpsbabel refused the pseudo-terminal " << pty.SlavePath() << ": "
-                 << text.str();
+    FAIL() << "gpsbabel failed on the simulated unit at " << pty.SlavePath() << ": " << text.str();
   }
 
   std::ifstream in(gpx);

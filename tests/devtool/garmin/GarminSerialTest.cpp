@@ -87,6 +87,38 @@ TEST_F(GarminTest, UnitsThatAcknowledgeTheRequestOrSendExtraPacketsAreAccepted) 
   }
 }
 
+// The product request rounds are half the connection tries, but at least one: with TIMEOUT 1
+// the unit is still asked (and answers), and a silent one is asked exactly once.
+TEST_F(GarminTest, TheProductRequestRoundsAreHalfTheTriesAndAtLeastOne) {
+  FastClock clock(25);
+  struct Case {
+    int timeout;
+    bool answers;
+    std::vector<std::string> rounds;  // the "Requesting product info (%)" texts
+  };
+  const Case cases[] = {
+      {1, true, {"Requesting product info (1)"}},
+      {1, false, {"Requesting product info (1)"}},
+      {5, false, {"Requesting product info (2)", "Requesting product info (1)"}},
+  };
+  for (const Case& c : cases) {
+    SetCommandLineTimeout(c.timeout);
+    GarminUnit unit(DemoGarminSetup(3, 0));
+    GarminUnitFaults faults;
+    if (!c.answers) faults.silentAfter = 0;
+    const GarminRun r = RunSerial(unit, fn::kReadTrackLog, {}, faults);
+    std::vector<std::string> rounds;
+    for (const std::string& text : r.status)
+      if (text.starts_with("Requesting product info")) rounds.push_back(text);
+    EXPECT_EQ(rounds, c.rounds) << c.timeout << c.answers;
+    EXPECT_EQ(r.run.result, c.answers ? 3 : -1) << c.timeout;
+    const std::vector<std::string> boxes =
+        c.answers ? std::vector<std::string>{}
+                  : std::vector<std::string>{"Get GPS product data: No valid response from GPS"};
+    EXPECT_EQ(r.boxes, boxes) << c.timeout;
+  }
+}
+
 TEST_F(GarminTest, UnitsWithoutProtocolArrayGetTheirTypesFromTheTable) {
   FastClock clock(25);  // the 5 s wait for the protocol array
   struct Case {

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 // Installed for its lifetime: TickCount runs factor times faster than real time, so a 5 s
 // time-out passes in 5 / factor s.
@@ -143,6 +145,42 @@ class GarminTest : public ::testing::Test {
   std::unique_ptr<GarminSerialDevice> fSerialDevice;
   SerialPortOpener* fPreviousOpener = nullptr;
   UsbDeviceOpener* fPreviousUsb = nullptr;
+};
+
+// Asks the running transfer to stop (AbortGpsAccess, as the main window's button does) once the
+// unit has received command and settleMs [ms] more have passed, so that the host is deep in a
+// wait for a packet that will not come. When() is the moment of the request.
+class AbortAfterCommand {
+ public:
+  AbortAfterCommand(const GarminUnit& unit, std::uint16_t command, int settleMs)
+      : fThread([this, &unit, command, settleMs] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::uint16_t> commands = unit.Commands();
+            if (std::find(commands.begin(), commands.end(), command) != commands.end()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+          fAt = std::chrono::steady_clock::now();
+          AbortGpsAccess();
+        }) {}
+  ~AbortAfterCommand() { Join(); }
+  AbortAfterCommand(const AbortAfterCommand&) = delete;
+  AbortAfterCommand& operator=(const AbortAfterCommand&) = delete;
+
+  // [ms] from the request to now; waits for the request first.
+  double MillisecondsSince() {
+    Join();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fAt)
+        .count();
+  }
+
+ private:
+  void Join() {
+    if (fThread.joinable()) fThread.join();
+  }
+  std::chrono::steady_clock::time_point fAt;
+  std::thread fThread;
 };
 
 template <typename T>

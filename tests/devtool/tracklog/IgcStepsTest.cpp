@@ -1,5 +1,6 @@
 #include "devtool/tracklog/IgcSteps.h"
 #include "tests/devtool/IgcFixture.h"
+#include "tests/support/FileTestSupport.h"
 
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/TransferContext.h"
@@ -195,4 +196,42 @@ TEST_F(IgcStepsTest, ReadErrorsLeaveTheLogAsItWas) {
   EXPECT_EQ(VerifyIgcFile(dialogs, Folder()), -1);
   dialogs.openPath.reset();
   EXPECT_EQ(VerifyIgcFile(dialogs, Folder()), -1);
+}
+
+// A save that fails half-way (the disk full; here the process's file size limit) keeps the file
+// it was to replace, and leaves nothing else behind.
+TEST_F(IgcStepsTest, AFailedSaveKeepsTheFileItWasToReplace) {
+  const std::string old = "AXXX001 an older flight\r\n";
+  WriteBytes(Path("out.igc"), old);
+  ui->Answer(platform::mbYes);
+  {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_EQ(Save(), -1);
+  }
+  EXPECT_EQ(ReadBytes(Path("out.igc")), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()),
+                          std::filesystem::directory_iterator()),
+            1);
+  ASSERT_EQ(BoxTexts().size(), 2u);
+  EXPECT_EQ(BoxTexts()[1].rfind("File write error: ", 0), 0u) << BoxTexts()[1];
+}
+
+// A log read from a file takes its time base and pressure altitude from the file, not from the
+// log it replaces: a file with a barometer after a download without one, and the other way
+// round.
+TEST_F(IgcStepsTest, AReadLogTakesUtcAndPressureAltitudeFromTheFile) {
+  const struct {
+    const char* file;
+    bool pressure;
+  } cases[] = {{"xcscore__marcourt.igc", true}, {"goigc__0024.igc", false}};
+  for (const auto& c : cases) {
+    TrackLog current;
+    current.description.utc = false;
+    current.description.pressureAltitude = !c.pressure;
+    ASSERT_GT(ReadIgcFile(Fixture(c.file), current), 0) << c.file;
+    EXPECT_TRUE(current.description.utc) << c.file;
+    EXPECT_EQ(current.description.pressureAltitude, c.pressure) << c.file;
+    EXPECT_EQ(current.description.origin, kOriginFile);
+  }
 }
