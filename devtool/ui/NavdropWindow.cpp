@@ -15,6 +15,7 @@
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/CoordinateDialogs.h"
 #include "devtool/ui/EditWaypointDialog.h"
 #include "devtool/ui/FlightStatisticsDialog.h"
@@ -38,7 +39,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -398,11 +398,6 @@ void NavdropWindow::BuildMenus() {
 
 void NavdropWindow::EndTransfer() {
   AbortTransfer(fSession);
-  // The worker may wait for a box or a status line on this thread: serve it until it ends.
-  while (GpsAccessRunning()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
   WaitForAccessEnd();
 }
 
@@ -503,10 +498,7 @@ void NavdropWindow::DumpDebugData() {
   if (!path) return;
   std::string file = *path;
   if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".log";
-  if (WriteWholeFile(file, data) != 0) {
-    ShowErrorBox(kCaption, "File write error");
-    return;
-  }
+  if (WriteFileOrReport(file, data, FileCreation::Replace, kCaption) != 0) return;
   ShowInformationBox(kCaption, "File written");
 }
 

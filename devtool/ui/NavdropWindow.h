@@ -93,7 +93,7 @@ class NavdropWindow final : public QMainWindow {
   void RotateTrackCommand();
   // The list's height in dialog units; 0: the window takes the screen's height.
   void SetListHeight(int dialogUnits);
-  // Asks a running transfer to stop and waits for its worker, serving its boxes meanwhile.
+  // Asks a running transfer to stop and waits for its worker.
   void EndTransfer();
 
   DriverSession fSession;

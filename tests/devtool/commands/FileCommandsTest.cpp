@@ -9,6 +9,7 @@
 #include "devtool/core/TransferContext.h"
 #include "devtool/core/Translation.h"
 #include "devtool/files/PltFile.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ TEST_F(FileCommands, AFileThatIsNotWhatItsNameSaysChangesNothing) {
   ReplaceCurrentTrackLog(std::move(current));
   session.waypoints.resize(2);
   for (const char* name : {"x.plt", "x.kml", "x.igc", "x.mps", "x.gpx"}) {
-    ASSERT_EQ(WriteWholeFile(Path(name), "PK\x03\x04 a zip file"), 0);
+    ASSERT_EQ(WriteFileSafely(Path(name), "PK\x03\x04 a zip file", FileCreation::Replace),
+              FileWriteResult::Written);
     dialogs.paths.push_back(Path(name));
     ui->Clear();
     EXPECT_EQ(OpenTrackLogFile(session, dialogs, nullptr, &lines), 0) << name;
@@ -175,7 +177,8 @@ TEST_F(FileCommands, AFileThatIsNotWhatItsNameSaysChangesNothing) {
     EXPECT_EQ(CurrentTrackLog().points.size(), 3u) << name;
   }
   for (const char* name : {"x.ozi.wpt", "x.cup"}) {
-    ASSERT_EQ(WriteWholeFile(Path(name), "PK\x03\x04 a zip file"), 0);
+    ASSERT_EQ(WriteFileSafely(Path(name), "PK\x03\x04 a zip file", FileCreation::Replace),
+              FileWriteResult::Written);
     dialogs.paths.push_back(Path(name));
     ui->Clear();
     EXPECT_EQ(OpenWaypointFile(session, dialogs, &lines), 0) << name;
@@ -216,7 +219,9 @@ TEST(RotateTrack, StartGoesToTheOriginAndEndEastAlongTheEquator) {
 TEST(Translation, ALanguageFileReplacesTheTextsItHas) {
   QTemporaryDir folder;
   const std::string path = QString(folder.path() + "/Navdrop.lng").toStdString();
-  ASSERT_EQ(WriteWholeFile(path, "# German\nBusy GPS driver\tGPS-Treiber besetzt\r\nno tab\n"), 0);
+  ASSERT_EQ(WriteFileSafely(path, "# German\nBusy GPS driver\tGPS-Treiber besetzt\r\nno tab\n",
+                            FileCreation::Replace),
+            FileWriteResult::Written);
   EXPECT_EQ(LoadTranslationFile(path), 1);
   EXPECT_EQ(Tr("Busy GPS driver"), "GPS-Treiber besetzt");
   EXPECT_EQ(Tr("E&xit"), "E&xit");

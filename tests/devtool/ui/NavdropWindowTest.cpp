@@ -8,6 +8,7 @@
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
 #include "tests/sim/GarminSim.h"
@@ -303,7 +304,8 @@ TEST_F(NavdropWindowTest, AFailedReadAndABadFileLeaveTheLogAndListAlone) {
   window.Session().busy = false;
 
   const std::string fake = Path("notes.gpx");
-  ASSERT_EQ(WriteWholeFile(fake, "these are my notes, not a track"), 0);
+  ASSERT_EQ(WriteFileSafely(fake, "these are my notes, not a track", FileCreation::Replace),
+            FileWriteResult::Written);
   dialogs.paths.push_back(fake);
   dialogs.newLogs.push_back(IDriverDialogs::NewLog::Overwrite);
   ui->Clear();
