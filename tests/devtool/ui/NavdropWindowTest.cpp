@@ -8,6 +8,7 @@
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/protocols/DeviceTable.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
@@ -33,10 +34,6 @@
 #include <cctype>
 #include <deque>
 #include <functional>
-
-// From devtool/protocols/DeviceTable.h, whose DeviceLink enumeration the simulators' link class
-// shadows.
-void InstallDeviceTable();
 
 namespace {
 
