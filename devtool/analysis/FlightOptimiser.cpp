@@ -213,10 +213,9 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
   int mapped[5] = {};
   for (int g = 0; g < route.count; ++g)
     mapped[g] = candidates[g][2];
-  const Measure start = Evaluate(distances, mapped, route.count, rule, gap);
-  best = start;
+  best = Evaluate(distances, mapped, route.count, rule, gap);
   Climb(distances, last, window, rule, gap, best);
-  return best.admissible ? best : start;
+  return best.admissible ? best : Measure{};
 }
 
 }  // namespace
@@ -231,16 +230,12 @@ OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
                                const FlightTables& tables, std::span<const ReducedRoute> starts,
                                RefineRule rule, double gap) {
   Measure best;
-  bool found = false;
   for (const ReducedRoute& start : starts) {
     if (start.count == 0) continue;
     const Measure m = Refine(points, tables, start, rule, gap);
-    if (!found || (m.admissible && (!best.admissible || m.value > best.value))) {
-      best = m;
-      found = true;
-    }
+    if (m.admissible && (!best.admissible || m.value > best.value)) best = m;
   }
-  return found ? best.route : OptimisedRoute{};
+  return best.route;
 }
 
 bool PlausibleFixes(std::span<const TrackPointRecord> points, TrackPoints& kept,

@@ -41,14 +41,14 @@ enum class RefineRule {
 // rule wins, later ones on ties. From there it climbs on the full track: each point in turn moves
 // to the fix within twice the reduction's spacing that raises the value most, and when none
 // does, two corners of a triangle move together, until no move raises it. When no combination
-// gives more than 0, the mapped points climb likewise toward the rule's limits; when they never
-// reach them, the mapped points stay. Gives the route with its measured legs, closing and
-// distance.
+// gives more than 0, the mapped points climb likewise toward the rule's limits. Gives the route
+// with its measured legs, closing and distance; no route (count 0) when none of them keeps the
+// rule, so that a reported route always keeps it.
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap = 0);
 // RefineRoute from each of starts (a mapped start that breaks the rule climbs toward it first):
-// the route that keeps the rule with the greatest value wins, the earlier start on ties; when
-// none keeps it, the first start's. No route when every start is empty.
+// the route that keeps the rule with the greatest value wins, the earlier start on ties. No route
+// when none keeps it.
 OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
                                const FlightTables& tables, std::span<const ReducedRoute> starts,
                                RefineRule rule, double gap = 0);

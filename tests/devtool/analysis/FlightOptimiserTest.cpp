@@ -398,6 +398,56 @@ std::vector<std::pair<const char*, OptimisedRoute>> Routes(const FlightDistanceS
           {"OLC out-and-return", olc.outAndReturn}};
 }
 
+TEST(OptimiseFlight, EveryReportedLoopRouteKeepsItsRule) {
+  // On marcourt the FAI refinement once found no route that keeps the leg shares and reported
+  // the mapped table corners anyway: legs 3.888, 3.565 and 6.026 km, the middle one 26.4 % of
+  // the perimeter. Whatever a search finds, a route it reports keeps its rule.
+  for (const char* name : {"xcscore__marcourt.igc", "goigc__0024.igc", "goigc__0206.igc"}) {
+    SCOPED_TRACE(name);
+    IgcParseResult flight;
+    ASSERT_GT(ParseIgcText(Fixture(name), flight), 0);
+    FlightDistanceSet set;
+    OlcResult olc;
+    OlcProgress progress;
+    ASSERT_EQ(OptimiseFlight(flight.points, OptimiseSettings{}, nullptr, set), 0);
+    ASSERT_EQ(RunOlcSearch(flight.points, progress, olc), 0);
+    struct Triangle {
+      const char* kind;
+      const OptimisedRoute& route;
+      bool fai, olc;
+    };
+    for (const Triangle& t : {Triangle{"free", set.freeTriangle, false, false},
+                              Triangle{"FAI", set.faiTriangle, true, false},
+                              Triangle{"OLC free", olc.freeTriangle, false, true},
+                              Triangle{"OLC FAI", olc.faiTriangle, true, true}}) {
+      SCOPED_TRACE(t.kind);
+      const OptimisedRoute& r = t.route;
+      if (r.count == 0) continue;
+      ASSERT_EQ(r.count, 5);
+      const double perimeter = r.legs[0] + r.legs[1] + r.legs[2];
+      EXPECT_DOUBLE_EQ(r.legs[0],
+                       EllipsoidDistance(flight.points[r.index[1]], flight.points[r.index[2]]));
+      EXPECT_DOUBLE_EQ(r.legs[1],
+                       EllipsoidDistance(flight.points[r.index[2]], flight.points[r.index[3]]));
+      EXPECT_DOUBLE_EQ(r.legs[2],
+                       EllipsoidDistance(flight.points[r.index[1]], flight.points[r.index[3]]));
+      if (t.olc) {
+        EXPECT_LT(5 * r.closing, perimeter);
+      } else {
+        EXPECT_LT(r.closing, OptimiseSettings{}.gapDistance);
+      }
+      for (int i = 0; i < 3 && t.fai; ++i)
+        EXPECT_GE(r.legs[i], 0.28 * perimeter) << "leg " << i << " of " << perimeter << " m";
+    }
+    if (set.outAndReturn.count) {
+      EXPECT_LT(set.outAndReturn.closing, OptimiseSettings{}.gapDistance);
+    }
+    if (olc.outAndReturn.count) {
+      EXPECT_LT(olc.outAndReturn.closing, 400);
+    }
+  }
+}
+
 TEST(OptimiseFlight, SkipsFixesTheSpeedRuleDropsWithoutChangingTheLog) {
   // A real flight of 549 fixes with one fix at 0 N 0 E in the middle: once a free distance of
   // 10,699 km. Every route must be the one of the same log without that fix.
