@@ -15,6 +15,8 @@ import { execFileSync } from 'child_process';
 import * as fs from 'fs';
 import * as path from 'path';
 import { fileURLToPath } from 'url';
+import IGCParser from 'igc-parser';
+import { vincenty } from './vincenty.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -46,9 +48,25 @@ function json(command, commandArgs) {
     }
 }
 
+// The least leg share of igc-xc-score's FAI triangle re-measured on the ellipsoid, or null. Its
+// corners index the fixes it keeps: valid ones, without repeated times. The package checks the
+// 28 % rule with its own faster distance, so on small triangles its optimum can break the rule
+// on the ellipsoid: it is then no bound for a search that keeps the rule there.
+function faiLeastShare(file, turnpoints) {
+    if (!turnpoints || turnpoints.length !== 3) return null;
+    const flight = IGCParser.parse(fs.readFileSync(file, 'utf8'), { lenient: true });
+    const kept = flight.fixes.filter((x) => x.valid)
+        .filter((x, i, a) => i === 0 || a[i - 1].timestamp !== x.timestamp);
+    const p = turnpoints.map((r) => ({ x: kept[r].longitude, y: kept[r].latitude }));
+    const legs = [vincenty(p[0], p[1]), vincenty(p[1], p[2]), vincenty(p[2], p[0])];
+    const perimeter = legs[0] + legs[1] + legs[2];
+    return perimeter > 0 ? Math.min(...legs) / perimeter : null;
+}
+
 console.log('| flight | fixes | navdrop [ms] | free distance navdrop [km] | igc-xc-score [km] | share | FAI triangle navdrop [km] | igc-xc-score [km] | share |');
 console.log('|---|---|---|---|---|---|---|---|---|');
-const worst = { free: Infinity, fai: Infinity };
+const worst = { free: Infinity, fai: Infinity, faiKept: Infinity };
+const breaking = [];
 for (const file of files) {
     const name = path.basename(file);
     // The fastest of three runs: a busy machine only slows.
@@ -68,10 +86,22 @@ for (const file of files) {
         const km = ours.olc[ourKey].distance_m / 1000;
         const best = x[ourKey];
         const share = best.km > 0 ? km / best.km : km > 0 ? Infinity : 1;
-        if (best.optimal && best.km > 0) worst[key] = Math.min(worst[key], share);
-        cells.push(`${km.toFixed(3)} | ${best.km.toFixed(3)}${best.optimal ? '' : ' (not proven)'} | ${best.km > 0 ? (100 * share).toFixed(2) + ' %' : '-'}`);
+        let note = best.optimal ? '' : ' (not proven)';
+        if (best.optimal && best.km > 0) {
+            worst[key] = Math.min(worst[key], share);
+            const least = key === 'fai' ? faiLeastShare(file, best.turnpoints) : null;
+            if (least !== null && least < 0.28) {
+                note = ` (least leg ${(100 * least).toFixed(3)} % on the ellipsoid)`;
+                breaking.push(name);
+            } else if (key === 'fai') {
+                worst.faiKept = Math.min(worst.faiKept, share);
+            }
+        }
+        cells.push(`${km.toFixed(3)} | ${best.km.toFixed(3)}${note} | ${best.km > 0 ? (100 * share).toFixed(2) + ' %' : '-'}`);
     }
     console.log(`| ${name} | ${ours.points} | ${ours.ms.toFixed(1)} | ${cells.join(' | ')} |`);
 }
 console.log(`\nleast share of a proven optimum: free distance ${(100 * worst.free).toFixed(2)} %, FAI triangle ${(100 * worst.fai).toFixed(2)} %`);
+console.log(`FAI triangle where igc-xc-score's optimum keeps the 28 % rule on the ellipsoid: ${(100 * worst.faiKept).toFixed(2)} %` +
+            ` (breaks it: ${breaking.length ? breaking.join(', ') : 'none'})`);
 if (cacheFile) fs.writeFileSync(cacheFile, JSON.stringify(cache));
