@@ -308,9 +308,13 @@ int OptimiseFixes(std::span<const TrackPointRecord> points, const OptimiseSettin
     options.rules = TriangleRules::DistanceSet;
     options.gap = settings.gapDistance;
     ReducedRoute freeTriangle, faiTriangle;
+    std::vector<ReducedRoute> replaced;
+    options.faiReplaced = &replaced;
     if (SearchTriangles(tables, options, control, freeTriangle, faiTriangle) < 0) return halted();
     result.freeTriangle = RefineRoute(points, tables, freeTriangle, RefineRule::GapTriangle, gap);
-    const ReducedRoute faiStarts[] = {faiTriangle, freeTriangle};
+    std::vector<ReducedRoute> faiStarts = {faiTriangle, freeTriangle};
+    const std::size_t kept = std::min<std::size_t>(replaced.size(), kFaiRunnersUp);
+    faiStarts.insert(faiStarts.end(), replaced.end() - kept, replaced.end());
     result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::GapFaiTriangle, gap);
   }
 

@@ -46,6 +46,11 @@ enum class RefineRule {
 // rule, so that a reported route always keeps it.
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap = 0);
+// The FAI triangles the table search held best before its last ones that are refined besides
+// it: on the reduced points in whole metres the best FAI triangle of the full track often lies
+// near one of them instead.
+constexpr std::size_t kFaiRunnersUp = 4;
+
 // RefineRoute from each of starts (a mapped start that breaks the rule climbs toward it first):
 // the route that keeps the rule with the greatest value wins, the earlier start on ties. No route
 // when none keeps it.

@@ -297,6 +297,7 @@ int SearchTriangles(const FlightTables& t, const TriangleSearchOptions& options,
           const std::int64_t value = std::int64_t{s} + z - closing;
           if (options.improved && Grew(value, bestFai))
             options.improved(true, TriangleRoute(t, a, b, c, value));
+          if (options.faiReplaced && faiTriangle.count) options.faiReplaced->push_back(faiTriangle);
           bestFai = value;
           faiTriangle = TriangleRoute(t, a, b, c, value);
         }
@@ -336,6 +337,7 @@ int SearchTrianglesPlain(const FlightTables& t, const TriangleSearchOptions& opt
         if (fai && value >= bestFai) {
           if (options.improved && Grew(value, bestFai))
             options.improved(true, TriangleRoute(t, a, b, c, value));
+          if (options.faiReplaced && faiTriangle.count) options.faiReplaced->push_back(faiTriangle);
           bestFai = value;
           faiTriangle = TriangleRoute(t, a, b, c, value);
         }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A route over reduced points in track order.
 struct ReducedRoute {
@@ -34,6 +35,9 @@ enum class TriangleRules {
 struct TriangleSearchOptions {
   TriangleRules rules = TriangleRules::Olc;
   std::int32_t gap = 0;  // [m] DistanceSet only
+  // When given: every FAI triangle the search held best before a better one replaced it, in the
+  // order found (the last is the runner-up).
+  std::vector<ReducedRoute>* faiReplaced = nullptr;
   // Called when a best value grows by more than a sixteenth (fai: the FAI triangle's).
   std::function<void(bool fai, const ReducedRoute& route)> improved;
 };

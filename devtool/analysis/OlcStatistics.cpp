@@ -77,6 +77,8 @@ int SearchFixes(std::span<const TrackPointRecord> points, OlcProgress& progress,
       callbacks.triangleImproved(fai, route.value / 1000.0);
     };
   ReducedRoute freeTriangle, faiTriangle;
+  std::vector<ReducedRoute> replaced;
+  options.faiReplaced = &replaced;
   if (SearchTriangles(tables, options, control, freeTriangle, faiTriangle) < 0) {
     say("Triangle search aborted");
     return -1;
@@ -87,7 +89,9 @@ int SearchFixes(std::span<const TrackPointRecord> points, OlcProgress& progress,
   result.freeTriangle = RefineRoute(points, tables, freeTriangle, RefineRule::OlcTriangle);
   // The best FAI triangle may lie near the best free one where the table's whole metres judged
   // the leg shares too strictly: both are refined.
-  const ReducedRoute faiStarts[] = {faiTriangle, freeTriangle};
+  std::vector<ReducedRoute> faiStarts = {faiTriangle, freeTriangle};
+  const std::size_t kept = std::min<std::size_t>(replaced.size(), kFaiRunnersUp);
+  faiStarts.insert(faiStarts.end(), replaced.end() - kept, replaced.end());
   result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::OlcFaiTriangle);
   result.freeDistanceScore = Points(result.freeDistance, kFreeDistancePointsPerKm);
   result.freeTriangleScore = Points(result.freeTriangle, kFreeTrianglePointsPerKm);
