@@ -89,10 +89,11 @@ int Bearing(std::span<const TrackPointRecord> points, std::size_t i, int window,
 }
 
 void AppendAltitude(std::string& out, std::int32_t decimetres) {
-  if (decimetres < 0)
-    AppendFormat(out, ",-%d", (5 - decimetres) / 10);
+  const std::int64_t dm = decimetres;
+  if (dm < 0)
+    AppendFormat(out, ",-%lld", static_cast<long long>((5 - dm) / 10));
   else
-    AppendFormat(out, ",%d", (decimetres + 5) / 10);
+    AppendFormat(out, ",%lld", static_cast<long long>((dm + 5) / 10));
 }
 
 // ---- Reading ----

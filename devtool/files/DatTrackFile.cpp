@@ -94,7 +94,8 @@ int ParseDatTrack(std::string_view data, TrackFileResult& result, std::string& e
 int ReadDatTrack(std::string_view data, TrackFileResult& result) {
   TrackFileResult read;
   std::string error;
-  const int count = ParseDatTrack(data, read, error, SettingNumber(Setting::DatValidationModulus));
+  const std::uint32_t modulus = SettingNumber(Setting::DatValidationModulus);
+  const int count = ParseDatTrack(data, read, error, modulus ? modulus : kDatValidationModulus);
   if (count < 0) {
     ShowErrorBox("Decoding track log file", error);
     return 0;

@@ -31,7 +31,8 @@ std::uint32_t DatValidationValue(std::span<const std::uint32_t> words, std::uint
 int ParseDatTrack(std::string_view data, TrackFileResult& result, std::string& error,
                   std::uint32_t modulus = kDatValidationModulus);
 
-// ParseDatTrack with the modulus of the settings and the error box (caption "Decoding track log
+// ParseDatTrack with the modulus of the settings (0, as before the settings are loaded, is
+// kDatValidationModulus) and the error box (caption "Decoding track log
 // file"). Gives the number of points, 0 after the box; result is unchanged then.
 int ReadDatTrack(std::string_view data, TrackFileResult& result);
 
