@@ -104,15 +104,22 @@ int ConvertFiles(ConvertDirection direction, const std::vector<std::string>& pat
                  const ConvertOptions& options, ITransferContext* lines) {
   const char* caption =
       direction == ConvertDirection::KmlToIgc ? "Convert .kml to .igc" : "Convert .igc to .kml";
+  const auto pause = [&](std::chrono::milliseconds time) {
+    if (time.count() <= 0) return;
+    if (options.pause)
+      options.pause(time);
+    else
+      std::this_thread::sleep_for(time);
+  };
   int converted = 0;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::this_thread::sleep_for(options.before);
+    pause(options.before);
     std::string error;
     if (ConvertFile(direction, paths[i], options, error, lines, static_cast<int>(i + 1)) == 0)
       ++converted;
     else
       ShowErrorBox(caption, error + "\n" + paths[i]);
-    std::this_thread::sleep_for(options.after);
+    pause(options.after);
   }
   if (lines) lines->SetStatus(FormatPercent("% of % file(s) converted", converted, paths.size()));
   return converted;

@@ -6,6 +6,7 @@
 #include "devtool/core/GpsTime.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ enum class ConvertDirection { KmlToIgc, IgcToKml };
 struct ConvertOptions {
   OptimiseSettings optimise;            // for the routes of a KML file
   CalendarTime now = CalendarNowUtc();  // the download time of the IGC files written
-  // Pauses before and after each file so that the window shows which one is on.
+  // Pauses before and after each file so that the window shows which one is on; pause waits
+  // (the window passes one that keeps painting), null sleeps.
   std::chrono::milliseconds before{200}, after{500};
+  std::function<void(std::chrono::milliseconds)> pause;
 };
 
 // Converts one file. Gives 0, or -1 with error: "Too long filename", "Invalid file extension"
