@@ -1,17 +1,17 @@
 // Writing and reading a 40,000-point track log (eleven hours at one point a second) as a CSV
-// table with every optional column and as a KML animation track, against GPSBabel reading the
-// same files (a whole process per iteration). At the end the ratios of GPSBabel's time to ours
-// are printed.
+// table (with the fixed columns only and with every optional column) and as a KML animation track,
+// against GPSBabel reading the same files (a whole process per iteration). At the end the ratios of
+// GPSBabel's time to ours are printed.
 
 #include "devtool/core/Semicircles.h"
 #include "devtool/files/CsvTrackFile.h"
 #include "devtool/files/KmlAnimationFile.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -74,8 +74,8 @@ std::map<std::string, double> gMillis;
 void Record(benchmark::State& state, const std::string& name,
             std::chrono::steady_clock::duration total) {
   if (state.iterations() > 0)
-    gMillis[name] = std::chrono::duration<double, std::milli>(total).count() /
-                    double(state.iterations());
+    gMillis[name] =
+        std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
 }
 
 template <class Body>
@@ -91,11 +91,17 @@ void Timed(benchmark::State& state, const std::string& name, Body body) {
 
 void BM_CsvWrite(benchmark::State& state) {
   const TrackPoints& points = Big().points;
-  Timed(state, "csv write", [&] {
-    benchmark::DoNotOptimize(BuildCsvTrackText(points, AllColumns()).size());
-  });
+  Timed(state, "csv write",
+        [&] { benchmark::DoNotOptimize(BuildCsvTrackText(points, AllColumns()).size()); });
 }
 BENCHMARK(BM_CsvWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CsvWritePlain(benchmark::State& state) {
+  const TrackPoints& points = Big().points;
+  Timed(state, "csv write plain",
+        [&] { benchmark::DoNotOptimize(BuildCsvTrackText(points, CsvColumns{}).size()); });
+}
+BENCHMARK(BM_CsvWritePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CsvRead(benchmark::State& state) {
   const std::string& text = Big().csv;
@@ -109,9 +115,8 @@ BENCHMARK(BM_CsvRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KmlAnimationWrite(benchmark::State& state) {
   const TrackPoints& points = Big().points;
-  Timed(state, "kml write", [&] {
-    benchmark::DoNotOptimize(BuildKmlAnimationText(points, true).size());
-  });
+  Timed(state, "kml write",
+        [&] { benchmark::DoNotOptimize(BuildKmlAnimationText(points, true).size()); });
 }
 BENCHMARK(BM_KmlAnimationWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -147,7 +152,8 @@ int main(int argc, char** argv) {
       std::printf("GPSBabel reading the %s / ours: %.1fx\n", what, gMillis[theirs] / gMillis[ours]);
   };
   ratio("csv read", "gpsbabel csv", "CSV file, against our reading it");
-  ratio("csv write", "gpsbabel csv", "CSV file, against our writing it");
+  ratio("csv write", "gpsbabel csv", "CSV file, against our writing it with every column");
+  ratio("csv write plain", "gpsbabel csv", "CSV file, against our writing the fixed columns");
   ratio("kml write", "gpsbabel kml", "KML animation, against our writing it");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -41,12 +42,12 @@ double Lerp(double a, double b, double part) {
   return a + (b - a) * part;
 }
 
-double SpeedKmh(std::span<const TrackPointRecord> points, std::size_t i, int window) {
+// cumulative[i]: the distance [m] along the log from the first point to point i.
+double SpeedKmh(std::span<const TrackPointRecord> points, std::span<const double> cumulative,
+                std::size_t i, int window) {
   const WindowStart from = FindWindowStart(points, i, window);
-  double metres = 0;
-  for (std::size_t k = i; k > from.k; --k)
-    metres += EllipsoidDistance(points[k - 1], points[k]);
-  if (from.k > 0) metres += (1 - from.part) * EllipsoidDistance(points[from.k - 1], points[from.k]);
+  double metres = cumulative[i] - cumulative[from.k];
+  if (from.k > 0) metres += (1 - from.part) * (cumulative[from.k] - cumulative[from.k - 1]);
   return metres * 3.6 / window;
 }
 
@@ -238,7 +239,10 @@ std::string BuildCsvTrackText(std::span<const TrackPointRecord> points, const Cs
   for (const TrackPointRecord& p : points)
     pressure = pressure || p.pressureAltitude != 0;
 
-  double accumulated = 0;
+  std::vector<double> cumulative(points.size(), 0.0);
+  if (c.accDist || c.speedWindow > 0)
+    for (std::size_t i = 1; i < points.size(); ++i)
+      cumulative[i] = cumulative[i - 1] + EllipsoidDistance(points[i - 1], points[i]);
   int bearing = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TrackPointRecord& p = points[i];
@@ -248,7 +252,6 @@ std::string BuildCsvTrackText(std::span<const TrackPointRecord> points, const Cs
     out += ',' + Degrees6(p.latitude) + ',' + Degrees6(p.longitude);
     AppendAltitude(out, p.gpsAltitude);
     AppendFormat(out, ",%d", p.pressureAltitude);
-    if (i > 0) accumulated += EllipsoidDistance(points[i - 1], p);
     if (c.absTime)
       AppendFormat(out, ",%d/%d/%d  %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
                    t.second);
@@ -259,12 +262,13 @@ std::string BuildCsvTrackText(std::span<const TrackPointRecord> points, const Cs
                    int(a % 60));
     }
     if (c.relDist) out += ',' + FormatFixed(i ? EllipsoidDistance(points[0], p) / 1000 : 0, 3);
-    if (c.accDist) out += ',' + FormatFixed(accumulated / 1000, 3);
+    if (c.accDist) out += ',' + FormatFixed(cumulative[i] / 1000, 3);
     if (c.bearingWindow > 0) {
       if (i > 0) bearing = Bearing(points, i, c.bearingWindow, c.bearing400, bearing);
       AppendFormat(out, ",%d", bearing);
     }
-    if (c.speedWindow > 0) out += ',' + FormatFixed(i ? SpeedKmh(points, i, c.speedWindow) : 0, 1);
+    if (c.speedWindow > 0)
+      out += ',' + FormatFixed(i ? SpeedKmh(points, cumulative, i, c.speedWindow) : 0, 1);
     if (c.varioWindow > 0)
       out += ',' + FormatFixed(i ? ClimbMs(points, i, c.varioWindow, pressure) : 0, 1);
     out += "\r\n";
