@@ -1,5 +1,7 @@
-// Navdrop: the device tool. Only the program's frame exists so far: it answers --version and
-// says so for everything else.
+// Navdrop: the device tool. "--version" prints the version; otherwise the interactive window
+// runs.
+
+#include "devtool/ui/InteractiveRun.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +15,5 @@ int main(int argc, char** argv) {
     std::printf("Navdrop %s\n", NAVDROP_VERSION);
     return 0;
   }
-  std::fprintf(stderr, "Navdrop %s: no device or file commands are available in this build.\n",
-               NAVDROP_VERSION);
-  return 1;
+  return RunInteractive(argc, argv);
 }

@@ -16,7 +16,7 @@ constexpr std::uint16_t Functions(std::initializer_list<int> functions) {
   return mask;
 }
 
-using DL = DeviceLink;
+using DL = FamilyLink;
 namespace pt = protocol_type;
 namespace fc = family_code;
 

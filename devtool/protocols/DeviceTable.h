@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <span>
 
-enum class DeviceLink { None, Serial, Usb, Hid };
+enum class FamilyLink { None, Serial, Usb, Hid };
 
 struct DeviceFamily {
   int type;                 // protocol type (AccessTypes.h), the row's index
   const char* name;         // unit family and link
   std::uint16_t functions;  // access functions served, bit f = function f
   int familyCode;           // family_code of its track logs (FamilyCode.h)
-  DeviceLink link;
+  FamilyLink link;
   int (*routine)(GpsAccessBlock&);  // the worker routine of every function; null: not built yet
 };
 

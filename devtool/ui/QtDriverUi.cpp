@@ -1,5 +1,6 @@
 #include "devtool/ui/QtDriverUi.h"
 
+#include "devtool/core/Translation.h"
 #include "platform/QtMessageBox.h"
 #include "platform/Windows1252.h"
 
@@ -80,9 +81,8 @@ void QtDriverUi::SetClosing(bool closing) {
 }
 
 MsgButton QtDriverUi::ShowHere(BoxKind kind, const std::string& caption, const std::string& text) {
-  return platform::ExecMessageBox(fParent, Decode(caption), Decode(text), BoxIcon(kind),
-                                  BoxButtons(kind), {},
-                                  [](QWidget* box) { PlaceDialog(box); });
+  return platform::ExecMessageBox(fParent, Decode(Tr(caption)), Decode(Tr(text)), BoxIcon(kind),
+                                  BoxButtons(kind), {}, [](QWidget* box) { PlaceDialog(box); });
 }
 
 void PlaceDialog(QWidget* dialog) {

@@ -1,0 +1,78 @@
+#include "devtool/ui/ChooserDialogs.h"
+
+#include "devtool/ui/QtDriverUi.h"
+#include "devtool/ui/UiText.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QListWidget* AddList(QDialog& dialog, QVBoxLayout* layout, const std::vector<std::string>& lines,
+                     QAbstractItemView::SelectionMode mode) {
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("lines");
+  list->setSelectionMode(mode);
+  QFont font = list->font();
+  font.setFamily("Monospace");
+  font.setStyleHint(QFont::TypeWriter);
+  list->setFont(font);
+  for (const std::string& line : lines)
+    list->addItem(Shown(line));
+  if (list->count() > 0) list->item(0)->setSelected(true);
+  list->setCurrentRow(0);
+  layout->addWidget(list);
+  return list;
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> QtSplitLogChooser::ChooseParts(
+    const std::string& caption, const std::vector<std::string>& lines) {
+  QDialog dialog(fParent);
+  dialog.setObjectName("SplitLog");
+  dialog.setWindowTitle(Shown(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(T("The track contains several parts."), &dialog));
+  layout->addWidget(new QLabel(T("Select the part(s) to save."), &dialog));
+  QListWidget* list = AddList(dialog, layout, lines, QAbstractItemView::ExtendedSelection);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  // OK with nothing selected does nothing.
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (!list->selectedItems().isEmpty()) dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  dialog.resize(420, 300);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<int> chosen;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected()) chosen.push_back(i);
+  return chosen;
+}
+
+std::optional<int> QtTrackListChooser::ChooseTrack(const std::vector<std::string>& lines) {
+  QDialog dialog(fParent);
+  dialog.setObjectName("TrackList");
+  QString title = T("Track List") + " (" + Shown(fPort);
+  if (!fMaker.empty()) title += ", " + Shown(fMaker);
+  dialog.setWindowTitle(title + ")");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(
+      new QLabel(T("Multiple track selection is not available on all GPS types."), &dialog));
+  QListWidget* list = AddList(dialog, layout, lines, QAbstractItemView::SingleSelection);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Cancel)->setText(T("&Cancel"));
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.resize(420, 300);
+  // OK with nothing selected acts as Cancel.
+  if (dialog.exec() != QDialog::Accepted || list->selectedItems().isEmpty()) return std::nullopt;
+  return list->row(list->selectedItems().front());
+}

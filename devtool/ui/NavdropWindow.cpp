@@ -1,0 +1,681 @@
+#include "devtool/ui/NavdropWindow.h"
+
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/DebugTrace.h"
+#include "devtool/access/GpsAccess.h"
+#include "devtool/access/HandOver.h"
+#include "devtool/analysis/OlcStatistics.h"
+#include "devtool/commands/ClipboardText.h"
+#include "devtool/commands/FileCommands.h"
+#include "devtool/commands/TrackLogSteps.h"
+#include "devtool/commands/WaypointEdit.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
+#include "devtool/core/StatusText.h"
+#include "devtool/protocols/garmin/GarminOptions.h"
+#include "devtool/tracklog/IgcSteps.h"
+#include "devtool/tracklog/ProgramVersion.h"
+#include "devtool/tracklog/SafeFileWrite.h"
+#include "devtool/ui/CoordinateDialogs.h"
+#include "devtool/ui/EditWaypointDialog.h"
+#include "devtool/ui/FlightStatisticsDialog.h"
+#include "devtool/ui/GraphWindow.h"
+#include "devtool/ui/ListModel.h"
+#include "devtool/ui/OlcStatisticsDialog.h"
+#include "devtool/ui/RotateTrackDialog.h"
+#include "devtool/ui/SettingDialogs.h"
+#include "devtool/ui/UiText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A sink for the status and product lines; callable from the worker thread.
+StatusLines::LineSink LineSink(QLabel* label) {
+  QPointer<QLabel> target(label);
+  return [target](std::string_view text) {
+    const QString shown = T(text);
+    if (!target) return;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target, shown] {
+          if (target) target->setText(shown);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+}  // namespace
+
+NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("Navdrop");
+  setCentralWidget(BuildCentral());
+  fLines = std::make_unique<StatusLines>(LineSink(fStatus), LineSink(fProduct));
+  BuildMenus();
+  UpdateTitle();
+  Refill();
+  resize(1280, 800);
+}
+
+NavdropWindow::~NavdropWindow() {
+  EndTransfer();
+  delete fGraph.data();
+  delete fTrackView.data();
+}
+
+void NavdropWindow::SetDialogs(IDriverDialogs* dialogs) {
+  fDialogs = dialogs ? dialogs : &fQtDialogs;
+}
+
+void NavdropWindow::SetSplitChooser(ISplitLogChooser* chooser) {
+  fSplit = chooser ? chooser : &fQtSplit;
+}
+
+QAction* NavdropWindow::Action(const char* name) const {
+  return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QString NavdropWindow::StatusLine() const {
+  return fStatus->text();
+}
+QString NavdropWindow::ProductLine() const {
+  return fProduct->text();
+}
+
+std::vector<int> NavdropWindow::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : fList->selectionModel()->selectedRows())
+    rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void NavdropWindow::SelectRows(int first, int last) {
+  fList->clearSelection();
+  const QItemSelection range(fModel->index(first, 0),
+                             fModel->index(last, fModel->columnCount() - 1));
+  fList->selectionModel()->select(range, QItemSelectionModel::Select);
+}
+
+void NavdropWindow::Refill() {
+  fModel->Refill();
+  fList->resizeColumnsToContents();
+  fUtm->setChecked(fSession.utm);
+}
+
+void NavdropWindow::SetStatus(const QString& text) {
+  fStatus->setText(text);
+}
+
+void NavdropWindow::UpdateTitle() {
+  const int version = NavdropVersionNumber();
+  QString title = QString::asprintf("Navdrop %d.%02d", version / 100, version % 100);
+  title += ", " + Shown(SettingText(Setting::PortName));
+  setWindowTitle(title);
+}
+
+QWidget* NavdropWindow::BuildCentral() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  fProduct = new QLabel(T("Product"), central);
+  fProduct->setObjectName("productLine");
+  fStatus = new QLabel(T("Status"), central);
+  fStatus->setObjectName("statusLine");
+  for (QLabel* line : {fProduct, fStatus}) {
+    line->setFrameShape(QFrame::StyledPanel);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(line);
+  }
+  auto* selectLabel = new QLabel(T("&Select item(s)"), central);
+  layout->addWidget(selectLabel);
+  fModel = new ListModel(fSession, this);
+  fList = new QTableView(central);
+  selectLabel->setBuddy(fList);
+  fList->setObjectName("list");
+  fList->setModel(fModel);
+  fList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fList->verticalHeader()->setDefaultSectionSize(fList->fontMetrics().height() + 4);
+  fList->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(fList, 1);
+
+  auto* buttons = new QGridLayout;
+  const std::span<const int> commands = DeviceButtonCommands();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    int id = commands[i];
+    QString caption;
+    if (i == 0) {
+      id = static_cast<int>(SettingNumber(Setting::GpsButtonType));
+      if (!FindDeviceCommand(id)) id = kDefaultButtonCommand;
+      caption = Shown(SettingText(Setting::GpsButtonName));
+    }
+    const DeviceCommand* command = FindDeviceCommand(id);
+    if (caption.isEmpty()) caption = T(command->buttonCaption);
+    // The sixth button reads the MLR types; the fourth the Flytec 5020/5030.
+    if (i == 3) caption = T("Flytec 5020/5030");
+    if (i == 5) caption = T("MLR types");
+    auto* button = new QPushButton(caption, central);
+    button->setObjectName(QString("button%1").arg(i));
+    connect(button, &QPushButton::clicked, this,
+            [this, command] { ReadTrackLog(command->type, command->parameter); });
+    buttons->addWidget(button, 0, static_cast<int>(i));
+    if (i == 0) fFirstButton = button;
+  }
+  auto* saveData = new QPushButton(T("Save log\n(Flight &Data)"), central);
+  saveData->setObjectName("saveFlightData");
+  connect(saveData, &QPushButton::clicked, this, [this] { FlightStatistics(); });
+  buttons->addWidget(saveData, 0, static_cast<int>(commands.size()));
+  layout->addLayout(buttons);
+
+  auto* bottom = new QHBoxLayout;
+  fUtm = new QCheckBox(T("&UTM"), central);
+  fUtm->setObjectName("utm");
+  connect(fUtm, &QCheckBox::toggled, this, [this](bool on) {
+    if (fSession.utm == on) return;
+    fSession.utm = on;
+    Refill();
+  });
+  auto* abort = new QPushButton(T("&Abort transfer"), central);
+  abort->setObjectName("abort");
+  connect(abort, &QPushButton::clicked, this, [this] { Abort(); });
+  auto* exitButton = new QPushButton(T("E&xit"), central);
+  connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+  bottom->addWidget(fUtm);
+  bottom->addStretch(1);
+  bottom->addWidget(abort);
+  bottom->addWidget(exitButton);
+  layout->addLayout(bottom);
+  return central;
+}
+
+QAction* NavdropWindow::AddAction(QMenu* menu, const char* name, const char* text, auto handler,
+                                  const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(T(text));
+  action->setObjectName(QString::fromLatin1(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  connect(action, &QAction::triggered, this, handler);
+  return action;
+}
+
+void NavdropWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(T("&File"));
+  AddAction(
+      file, "openLog", "&Open log", [this] { OpenLog(); }, QKeySequence("Ctrl+O"));
+  AddAction(file, "saveLogAs", "Save log &As...", [this] { SaveLogAs(); });
+  AddAction(
+      file, "saveIgc", "Save log in &IGC format", [this] { SaveIgc(); }, QKeySequence("Ctrl+I"));
+  AddAction(
+      file, "verifyIgc", "&Verify IGC log from Navdrop", [this] { VerifyIgc(); },
+      QKeySequence("Ctrl+V"));
+  AddAction(
+      file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
+      QKeySequence("Ctrl+S"));
+  file->addSeparator();
+  AddAction(
+      file, "openWaypoints", "Open wpts.", [this] { OpenWaypoints(); }, QKeySequence("Ctrl+W"));
+  AddAction(file, "saveWaypoints", "Save &wpts. As...", [this] { SaveWaypoints(); });
+  file->addSeparator();
+  AddAction(file, "dumpDebug", "&Dump Debug Data", [this] { DumpDebugData(); });
+  AddAction(file, "clearDebug", "&Clear Debug Data", [] { ClearDebugTrace(); });
+  file->addSeparator();
+  AddAction(file, "exit", "E&xit", [this] { close(); });
+
+  QMenu* logs = menuBar()->addMenu(T("&Logs"));
+  for (const DeviceCommand& command : DeviceCommands()) {
+    const DeviceCommand* c = &command;
+    AddAction(logs, ("read" + std::to_string(c->id)).c_str(), c->menuText,
+              [this, c] { ReadTrackLog(c->type, c->parameter); });
+  }
+  logs->addSeparator();
+  AddAction(logs, "readAllIq", "Read all &IQ Tracks",
+            [this] { ReadTrackLog(protocol_type::kBraunigerAllTracks, 0); });
+  AddAction(logs, "readAllFlytec", "Read all &Flytec Tracks",
+            [this] { ReadTrackLog(protocol_type::kBraunigerAllTracks, 0); });
+  AddAction(logs, "readGraviter", "Read Graviter (all tracks)",
+            [this] { ReadTrackLog(protocol_type::kGraviter, 0); });
+  logs->addSeparator();
+  AddAction(logs, "abortTransfer", "&Abort transfer", [this] { Abort(); });
+
+  QMenu* wpts = menuBar()->addMenu(T("&Wpts"));
+  QMenu* read = wpts->addMenu(T("&Read Wpts"));
+  int n = 0;
+  for (const WaypointCommand& command : WaypointReadCommands()) {
+    const WaypointCommand* c = &command;
+    AddAction(read, ("readWpts" + std::to_string(n++)).c_str(), c->menuText,
+              [this, c] { ReadWaypoints(*c); });
+  }
+  QMenu* write = wpts->addMenu(T("&Write Wpts"));
+  n = 0;
+  for (const WaypointCommand& command : WaypointWriteCommands()) {
+    const WaypointCommand* c = &command;
+    AddAction(write, ("writeWpts" + std::to_string(n++)).c_str(), c->menuText,
+              [this, c] { WriteWaypoints(*c); });
+  }
+  const std::pair<const char*, int> asTrack[] = {{"Send wpts. as Garmin log (COM)", 0},
+                                                 {"Send wpts. as Garmin log (USB)", 8}};
+  for (const auto& [text, type] : asTrack) {
+    const int t = type;
+    AddAction(wpts, t == 0 ? "sendWptsAsLogCom" : "sendWptsAsLogUsb", text, [this, t] {
+      const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+        const int rc = FinishTransfer(fSession, result);
+        if (rc >= 0) SetStatus(T(FormatPercent("% positions written", rc)));
+      });
+      StartWaypointsAsTrack(fSession, fLines.get(), t, SelectedRows(), done);
+    });
+  }
+  wpts->addSeparator();
+  AddAction(wpts, "newWaypoint", "&New waypoint", [this] { EditWaypoint(true); });
+  AddAction(wpts, "editWaypoint", "&Edit waypoint", [this] { EditWaypoint(false); });
+  AddAction(wpts, "deleteWaypoints", "&Delete waypoint(s)", [this] { DeleteWaypoints(); });
+  AddAction(wpts, "sortIds", "Sort waypoint IDs", [this] { SortList(0); });
+  AddAction(wpts, "sortNames", "Sort waypoint names", [this] { SortList(1); });
+  AddAction(wpts, "sortHeights", "Sort waypoint heights", [this] { SortList(2); });
+
+  QMenu* edit = menuBar()->addMenu(T("&Edit"));
+  AddAction(edit, "selectAll", "Select &all", [this] {
+    if (CheckNotBusy(fSession, "Select all")) fList->selectAll();
+  });
+  AddAction(
+      edit, "copy", "&Copy positions", [this] { CopyTrack(false); }, QKeySequence("Ctrl+C"));
+  AddAction(
+      edit, "copyFirst", "Copy &first position", [this] { CopyTrack(true); },
+      QKeySequence("Ctrl+Alt+F"));
+  AddAction(edit, "rotateTrack", "Rotate Track", [this] { RotateTrackCommand(); });
+  edit->addSeparator();
+  AddAction(edit, "convertPosition", "Convert &Position",
+            [this] { ShowCoordinateConversion(this); });
+  AddAction(edit, "calculateDistance", "&Calculate distance", [this] {
+    TrackPoints points;
+    if (fSession.view == ViewMode::TrackLog)
+      points = SelectedPoints(CurrentTrackLog().points, SelectedRows());
+    ShowCalculateDistance(this, fSession.waypoints, points);
+  });
+
+  QMenu* view = menuBar()->addMenu(T("&View"));
+  AddAction(
+      view, "viewTrackLog", "&Tracklog", [this] { ChangeView(ViewMode::TrackLog); },
+      QKeySequence("Ctrl+1"));
+  AddAction(
+      view, "viewWaypoints", "&Waypoints", [this] { ChangeView(ViewMode::Waypoints); },
+      QKeySequence("Ctrl+2"));
+  AddAction(
+      view, "viewPilots", "&Pilot List", [this] { ChangeView(ViewMode::Pilots); },
+      QKeySequence("Ctrl+3"));
+  AddAction(
+      view, "viewAirspaces", "&CTR", [this] { ChangeView(ViewMode::Airspaces); },
+      QKeySequence("Ctrl+4"));
+  view->addSeparator();
+  AddAction(view, "showTrack", "Show &Track", [this] { ShowTrack(); });
+  AddAction(view, "showVario", "Show &Vario", [this] { ShowGraph(GraphKind::Vario); });
+  AddAction(view, "showGlide", "Show &Glide", [this] { ShowGraph(GraphKind::Glide); });
+  AddAction(view, "showPolar", "Show &Polar", [this] { ShowGraph(GraphKind::Polar); });
+  AddAction(view, "setIntervals", "Set intervals", [this] { SetIntervals(); });
+  view->addSeparator();
+  AddAction(
+      view, "smallList", "Set small list size", [this] { SetListHeight(200); },
+      QKeySequence("Ctrl+Alt+0"));
+  AddAction(
+      view, "defaultList", "Set default list size", [this] { SetListHeight(310); },
+      QKeySequence("Ctrl+Alt+1"));
+  AddAction(
+      view, "largeList", "Set large list size", [this] { SetListHeight(0); },
+      QKeySequence("Ctrl+Alt+2"));
+  AddAction(view, "font", "&Font", [this] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, fList->font(), this);
+    if (ok) fList->setFont(font);
+  });
+  AddAction(view, "customizeButton", "Customize GPS &button", [this] { CustomizeButton(); });
+
+  QMenu* misc = menuBar()->addMenu(T("&Misc"));
+  AddAction(misc, "setComPort", "Set &COM port", [this] { SetComPort(); });
+  misc->addSeparator();
+  AddAction(misc, "olcSelected", "OLC statistics (use selected pos.)",
+            [this] { OlcStatistics(0); });
+  AddAction(misc, "olcIgc", "&OLC statistics (use IGC buffer)", [this] { OlcStatistics(1); });
+  AddAction(misc, "loopGap", "Set loop flight gap", [this] { SetLoopGap(); });
+  misc->addSeparator();
+  const std::pair<Setting, const char*> toggles[] = {
+      {Setting::LogFilter, "Track log filter (&speed analysis)"},
+      {Setting::TimestampFilter, "Timestamp filter (&time analysis)"},
+      {Setting::DownloadFilter, "Use filter(s) during download"}};
+  for (const auto& [setting, text] : toggles) {
+    const Setting s = setting;
+    QAction* action = misc->addAction(T(text));
+    action->setCheckable(true);
+    action->setChecked(SettingNumber(s) != 0);
+    connect(action, &QAction::toggled, this, [s](bool on) { SetSettingNumber(s, on ? 1 : 0); });
+  }
+  // The Garmin unit's menu choices, handed to each transfer when it starts.
+  const std::pair<const char*, const char*> garminChoices[] = {
+      {"garminPowerOff", "Pwr off after wpts wr && log read "},
+      {"garminCheckWaypoints", "USB && comp. mode: Check wpts"}};
+  for (const auto& [name, text] : garminChoices) {
+    QAction* action = misc->addAction(T(text));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    const bool powerOff = std::string_view(name) == "garminPowerOff";
+    const garmin::GarminOptions options = garmin::CurrentGarminOptions();
+    action->setChecked(powerOff ? options.powerOffMenu : options.usbCheckWaypoints);
+    connect(action, &QAction::toggled, this, [powerOff](bool on) {
+      garmin::GarminOptions changed = garmin::CurrentGarminOptions();
+      (powerOff ? changed.powerOffMenu : changed.usbCheckWaypoints) = on;
+      garmin::SetGarminOptions(changed);
+    });
+  }
+  AddAction(misc, "varioFilter", "Set vario filter (&height analysis)", [this] {
+    SetNumberSetting(int(Setting::VarioFilter), "Set vario filter",
+                     "Climb rate limit (m/s, 0 = off)", 1);
+  });
+  AddAction(misc, "trackGap", "Set track &gap filter time", [this] {
+    SetNumberSetting(int(Setting::TrackGapTime), "Set Track Gap Time", "Gap time (minutes)", 60);
+  });
+
+  QMenu* help = menuBar()->addMenu(T("&Help"));
+  AddAction(help, "about", "&About Navdrop", [this] {
+    const int version = NavdropVersionNumber();
+    ShowInformationBox(
+        "About Navdrop",
+        QString::asprintf("Navdrop %d.%02d", version / 100, version % 100).toStdString());
+  });
+  AddAction(help, "test", "&Test", [] {});
+}
+
+void NavdropWindow::EndTransfer() {
+  AbortTransfer(fSession);
+  WaitForAccessEnd();
+}
+
+void NavdropWindow::closeEvent(QCloseEvent* event) {
+  EndTransfer();
+  if (fGraph) fGraph->close();
+  if (fTrackView) fTrackView->close();
+  event->accept();
+}
+
+// --- Device commands -----------------------------------------------------------------------
+
+void NavdropWindow::ReadTrackLog(int type, int parameter) {
+  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+    const int count = FinishTrackLogRead(fSession, result, fLines.get());
+    if (count > 0) SetStatus(T(FormatPercent("% positions read", count)));
+    Refill();
+  });
+  StartTrackLogRead(fSession, fLines.get(), type, parameter, done);
+  Refill();
+}
+
+void NavdropWindow::ReadWaypoints(const WaypointCommand& command) {
+  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+    const int count = FinishWaypointRead(fSession, result);
+    if (count >= 0) SetStatus(T(FormatPercent("% waypoints read", count)));
+    Refill();
+  });
+  StartWaypointRead(fSession, fLines.get(), command.type, command.parameter, done);
+}
+
+void NavdropWindow::WriteWaypoints(const WaypointCommand& command) {
+  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+    const int rc = FinishTransfer(fSession, result);
+    if (rc >= 0) SetStatus(T(FormatPercent("% waypoints written", rc)));
+  });
+  StartWaypointWrite(fSession, fLines.get(), command, SelectedRows(), done);
+}
+
+void NavdropWindow::Abort() {
+  AbortTransfer(fSession);
+}
+
+// --- File commands -------------------------------------------------------------------------
+
+void NavdropWindow::OpenLog() {
+  fTrackList.SetTitleParts(SettingText(Setting::PortName), {});
+  if (OpenTrackLogFile(fSession, *fDialogs, &fTrackList, fLines.get()) > 0) Refill();
+}
+
+void NavdropWindow::SaveLogAs() {
+  SaveTrackLogAs(fSession, *fDialogs, SelectedRows(), *fSplit, fLines.get());
+}
+
+void NavdropWindow::SaveIgc() {
+  if (!RequireViewMode(fSession, "Write IGC track log file", ViewMode::TrackLog)) return;
+  const TrackLog& log = CurrentTrackLog();
+  if (log.points.empty()) {
+    ShowErrorBox("Write IGC track log file", "No track log");
+    return;
+  }
+  IgcSaveSettings settings = CurrentIgcSaveSettings();
+  std::vector<int> rows = SelectedRows();
+  if (rows.size() == log.points.size()) rows.clear();
+  if (SaveIgcInteractively(log, rows, settings, *fDialogs, fLines.get()) > 0) {
+    StoreIgcSaveSettings(settings);
+    CurrentTrackLog().saved = true;
+  }
+}
+
+void NavdropWindow::VerifyIgc() {
+  VerifyIgcFile(*fDialogs, SettingText(Setting::IgcDir));
+}
+
+void NavdropWindow::FlightStatistics() {
+  if (!RequireViewMode(fSession, "Get flight statistics", ViewMode::TrackLog)) return;
+  if (CurrentTrackLog().points.empty()) return;
+  ShowFlightStatistics(this, CurrentTrackLog(), *fDialogs);
+}
+
+void NavdropWindow::OpenWaypoints() {
+  if (OpenWaypointFile(fSession, *fDialogs, fLines.get()) > 0) Refill();
+}
+
+void NavdropWindow::SaveWaypoints() {
+  SaveWaypointFileAs(fSession, *fDialogs, fLines.get());
+}
+
+void NavdropWindow::DumpDebugData() {
+  constexpr const char* kCaption = "Dump Debug Data";
+  const std::string data = DebugTraceContents();
+  if (data.empty()) {
+    ShowInformationBox(kCaption, "Buffer is empty");
+    return;
+  }
+  const auto path = fDialogs->AskSaveFile("Save debug buffer", std::string("Log files (*.log)"),
+                                          SettingText(Setting::TraceDir), std::string());
+  if (!path) return;
+  std::string file = *path;
+  if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".log";
+  if (WriteFileOrReport(file, data, FileCreation::Replace, kCaption) != 0) return;
+  ShowInformationBox(kCaption, "File written");
+}
+
+// --- View and tools ------------------------------------------------------------------------
+
+void NavdropWindow::ChangeView(ViewMode view) {
+  if (!CheckNotBusy(fSession, "Change view mode")) return;
+  fSession.view = view;
+  Refill();
+}
+
+bool NavdropWindow::Selection(const char* caption, TrackPoints& points) {
+  if (!RequireViewMode(fSession, caption, ViewMode::TrackLog)) return false;
+  const TrackLog& log = CurrentTrackLog();
+  if (log.points.empty()) return false;
+  points = SelectedPoints(log.points, SelectedRows());
+  if (points.empty()) {
+    ShowErrorBox(caption, "No positions selected");
+    return false;
+  }
+  if (SplitTrackLogForRun(points, CurrentTrackLogSettings(), SettingText(Setting::PortName),
+                          log.description.makerName, *fSplit, fLines.get()) <= 0)
+    return false;
+  if (points.size() < 2) {
+    ShowErrorBox(caption, "Less than 2 positions selected");
+    return false;
+  }
+  return true;
+}
+
+void NavdropWindow::ShowGraph(GraphKind kind) {
+  if (fGraph) return;
+  const char* caption = kind == GraphKind::Vario   ? "Show vario"
+                        : kind == GraphKind::Glide ? "Show glide"
+                                                   : "Show polar";
+  TrackPoints points;
+  if (!Selection(caption, points)) return;
+  QWidget* window = OpenGraphWindow(kind, points, fIntervals, caption);
+  if (!window) return;
+  fGraph = window;
+}
+
+void NavdropWindow::ShowTrack() {
+  if (fTrackView) fTrackView->close();
+  TrackPoints points;
+  if (!Selection("Show track", points)) return;
+  fTrackView = OpenTrackViewWindow(points);
+}
+
+void NavdropWindow::SetIntervals() {
+  AskGraphIntervals(this, fIntervals);
+}
+
+void NavdropWindow::OlcStatistics(int source) {
+  if (!CheckNotBusy(fSession, "OLC statistics")) return;
+  TrackPoints points;
+  std::vector<int> rows = source == 0 ? SelectedRows() : std::vector<int>();
+  if (source == 0 && fSession.view != ViewMode::TrackLog) rows.clear();
+  if (GatherOlcPoints(CurrentTrackLog(), source, rows, points) < 0) return;
+  ShowOlcStatistics(this, std::move(points), CurrentTrackLog(), *fDialogs);
+}
+
+void NavdropWindow::EditWaypoint(bool create) {
+  const char* caption = "Edit waypoint";
+  if (!RequireViewMode(fSession, caption, ViewMode::Waypoints)) return;
+  int index = -1;
+  WaypointFields fields;
+  if (create) {
+    fields = NewWaypointFields(GpsTimeNow(), fSession.utm);
+  } else {
+    if (fSession.waypoints.empty()) {
+      ShowErrorBox(caption, "No waypoints in list");
+      return;
+    }
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+      ShowErrorBox(caption, "No waypoint selected");
+      return;
+    }
+    index = rows.front();
+    fields = FieldsOfWaypoint(fSession.waypoints[static_cast<std::size_t>(index)], fSession.utm);
+  }
+  WaypointRecord waypoint;
+  if (!RunEditWaypointDialog(this, fields, waypoint)) return;
+  const int at = StoreWaypoint(fSession.waypoints, waypoint, index);
+  Refill();
+  SelectRows(at, at);
+}
+
+void NavdropWindow::DeleteWaypoints() {
+  if (!RequireViewMode(fSession, "Delete waypoints", ViewMode::Waypoints)) return;
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) {
+    ShowErrorBox("Delete waypoints", "No waypoint selected");
+    return;
+  }
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+    fSession.waypoints.erase(fSession.waypoints.begin() + *row);
+  Refill();
+}
+
+void NavdropWindow::SortList(int by) {
+  if (!RequireViewMode(fSession, "Sort waypoints", ViewMode::Waypoints)) return;
+  if (SortWaypoints(fSession.waypoints, static_cast<WaypointSort>(by)) == 0) Refill();
+}
+
+void NavdropWindow::CopyTrack(bool firstOnly) {
+  constexpr const char* kCaption = "Copy track to clip board";
+  if (!RequireViewMode(fSession, kCaption, ViewMode::TrackLog)) return;
+  const std::vector<int> rows = SelectedRows();
+  const TrackPoints& points = CurrentTrackLog().points;
+  if (rows.empty() || points.empty()) {
+    ShowErrorBox(kCaption, "No position(s) selected");
+    return;
+  }
+  const std::string text = firstOnly
+                               ? PositionClipboardText(points[static_cast<std::size_t>(rows[0])])
+                               : TrackClipboardText(points, rows);
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard) {
+    ShowErrorBox(kCaption, "Failed to open clipboard");
+    return;
+  }
+  clipboard->setText(Shown(text));
+}
+
+void NavdropWindow::SetComPort() {
+  if (!CheckNotBusy(fSession, "Set COM port")) return;
+  if (const auto port = ChooseComPort(this, SettingText(Setting::PortName))) {
+    SetSettingText(Setting::PortName, *port);
+    UpdateTitle();
+  }
+}
+
+void NavdropWindow::SetLoopGap() {
+  AskLoopFlightGap(this);
+}
+
+void NavdropWindow::SetNumberSetting(int setting, const char* caption, const char* label,
+                                     int scale) {
+  AskNumberSetting(this, static_cast<Setting>(setting), caption, label, scale);
+}
+
+void NavdropWindow::CustomizeButton() {
+  if (const auto choice = AskCustomButton(this)) {
+    SetSettingNumber(Setting::GpsButtonType, static_cast<std::uint32_t>(choice->first));
+    SetSettingText(Setting::GpsButtonName, choice->second);
+  }
+}
+
+void NavdropWindow::RotateTrackCommand() {
+  constexpr const char* kCaption = "Rotate track";
+  if (!RequireViewMode(fSession, kCaption, ViewMode::TrackLog)) return;
+  const TrackPoints selected = SelectedPoints(CurrentTrackLog().points, SelectedRows());
+  if (selected.empty()) {
+    ShowErrorBox(kCaption, "No position(s) selected");
+    return;
+  }
+  TrackPoints rotated;
+  if (!AskRotateTrack(this, selected, rotated)) return;
+  TrackLog log;
+  log.points = std::move(rotated);
+  log.description = CurrentTrackLog().description;
+  log.description.origin = kOriginFile;
+  log.downloadTime = CalendarNowUtc();
+  log.saved = false;
+  ReplaceCurrentTrackLog(std::move(log));
+  Refill();
+}
+
+void NavdropWindow::SetListHeight(int dialogUnits) {
+  const int listHeight = fList->height();
+  int target = 0;
+  if (dialogUnits > 0) {
+    target = dialogUnits * fontMetrics().height() / 8;
+    resize(width(), height() - listHeight + target);
+  } else if (const QScreen* screen = this->screen()) {
+    resize(width(), screen->availableGeometry().height());
+  }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Navdrop's main window: the product and status lines, the list in its view modes, the device
+// buttons and the menus. The commands' logic lives in devtool/commands; this window shows their
+// results, hands device completions to its thread and keeps the busy rule.
+
+#include "devtool/commands/DriverSession.h"
+#include "devtool/commands/Graphs.h"
+#include "devtool/core/TransferContext.h"
+#include "devtool/ui/ChooserDialogs.h"
+#include "devtool/ui/DriverDialogs.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class ListModel;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+class NavdropWindow final : public QMainWindow {
+ public:
+  explicit NavdropWindow(QWidget* parent = nullptr);
+  ~NavdropWindow() override;
+
+  // Dialogs used by the file commands and the flight split (tests script them); null restores
+  // the window's own.
+  void SetDialogs(IDriverDialogs* dialogs);
+  void SetSplitChooser(ISplitLogChooser* chooser);
+
+  DriverSession& Session() { return fSession; }
+  // The action of a command, by object name ("read40029", "openLog", "saveLogAs", ...).
+  QAction* Action(const char* name) const;
+  QString StatusLine() const;
+  QString ProductLine() const;
+  QTableView* List() const { return fList; }
+  // The selected rows of the list, ascending.
+  std::vector<int> SelectedRows() const;
+  void SelectRows(int first, int last);
+  // Shows the session's view mode and data in the list.
+  void Refill();
+  // The open graph or track view, if any.
+  QWidget* GraphView() const { return fGraph; }
+  QWidget* TrackView() const { return fTrackView; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  QWidget* BuildCentral();
+  QAction* AddAction(QMenu* menu, const char* name, const char* text, auto handler,
+                     const QKeySequence& shortcut = {});
+  void UpdateTitle();
+  void SetStatus(const QString& text);
+
+  // Device commands.
+  void ReadTrackLog(int type, int parameter);
+  void ReadWaypoints(const WaypointCommand& command);
+  void WriteWaypoints(const WaypointCommand& command);
+  void Abort();
+
+  // File commands.
+  void OpenLog();
+  void SaveLogAs();
+  void SaveIgc();
+  void VerifyIgc();
+  void FlightStatistics();
+  void OpenWaypoints();
+  void SaveWaypoints();
+  void DumpDebugData();
+
+  // View and tools.
+  void ChangeView(ViewMode view);
+  bool Selection(const char* caption, TrackPoints& points);
+  void ShowGraph(GraphKind kind);
+  void ShowTrack();
+  void SetIntervals();
+  void OlcStatistics(int source);
+  void EditWaypoint(bool create);
+  void DeleteWaypoints();
+  void SortList(int by);
+  void CopyTrack(bool firstOnly);
+  void SetComPort();
+  void SetLoopGap();
+  void SetNumberSetting(int setting, const char* caption, const char* label, int scale);
+  void CustomizeButton();
+  void RotateTrackCommand();
+  // The list's height in dialog units; 0: the window takes the screen's height.
+  void SetListHeight(int dialogUnits);
+  // Asks a running transfer to stop and waits for its worker.
+  void EndTransfer();
+
+  DriverSession fSession;
+  std::unique_ptr<StatusLines> fLines;
+  QtDriverDialogs fQtDialogs{this};
+  IDriverDialogs* fDialogs = &fQtDialogs;
+  QtSplitLogChooser fQtSplit{this};
+  ISplitLogChooser* fSplit = &fQtSplit;
+  QtTrackListChooser fTrackList{this};
+  GraphIntervals fIntervals;
+
+  ListModel* fModel = nullptr;
+  QTableView* fList = nullptr;
+  QLabel* fProduct = nullptr;
+  QLabel* fStatus = nullptr;
+  QCheckBox* fUtm = nullptr;
+  QPushButton* fFirstButton = nullptr;
+  QPointer<QWidget> fGraph;
+  QPointer<QWidget> fTrackView;
+};

@@ -1,0 +1,410 @@
+// Navdrop's window driven like a user does: a simulated Garmin unit on a pseudo-terminal is read
+// through the menu, the log saved in every track format and read back, the OLC statistics run,
+// a waypoint edited and the waypoints uploaded again. With NAVDROP_SCREENSHOT_DIR set, the
+// window in each list mode, the OLC statistics and the graphs are written there as PNG files
+// (1280x800 for the main window).
+
+#include "devtool/access/GpsAccess.h"
+#include "devtool/commands/FileCommands.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
+#include "devtool/protocols/DeviceTable.h"
+#include "devtool/tracklog/SafeFileWrite.h"
+#include "devtool/ui/NavdropWindow.h"
+#include "tests/devtool/commands/ScriptedDialogs.h"
+#include "tests/sim/GarminSim.h"
+#include "tests/sim/PseudoTerminal.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cctype>
+#include <deque>
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+QWidget* TopLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+void Screenshot(QWidget* widget, const char* name) {
+  const QByteArray folder = qgetenv("NAVDROP_SCREENSHOT_DIR");
+  if (folder.isEmpty() || !widget) return;
+  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+// Runs action once a top-level window named name shows (a modal dialog's event loop runs
+// meanwhile).
+void WhenShown(const char* name, std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, name, action] {
+    if (QWidget* w = TopLevel(name)) {
+      poll->stop();
+      poll->deleteLater();
+      action(w);
+    }
+  });
+  poll->start(20);
+}
+
+class NavdropWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    InstallDeviceTable();
+    ReplaceCurrentTrackLog({});
+    ASSERT_TRUE(pty.Valid());
+    ASSERT_TRUE(folder.isValid());
+    SetSettingText(Setting::PortName, pty.SlavePath());
+    simulator.Start();
+    window.SetDialogs(&dialogs);
+    window.show();
+  }
+  void TearDown() override {
+    window.close();
+    WaitForAccessEnd();
+    simulator.Stop();
+    ReplaceCurrentTrackLog({});
+  }
+
+  std::string Path(const char* name) const {
+    return QString(folder.path() + "/" + name).toStdString();
+  }
+
+  void Trigger(const char* action) {
+    QAction* a = window.Action(action);
+    ASSERT_NE(a, nullptr) << action;
+    a->trigger();
+  }
+
+  // Starts a device command and waits for its completion.
+  void RunTransfer(const char* action) {
+    Trigger(action);
+    ASSERT_TRUE(window.Session().busy) << action;
+    ASSERT_TRUE(WaitFor([&] { return !window.Session().busy; })) << action;
+  }
+
+  ScopedDriverUi ui;
+  PseudoTerminal pty;
+  const GarminUnitSetup setup = DemoGarminSetup(300, 12);
+  GarminUnit unit{setup};
+  GarminSerialDevice device{unit};
+  Simulator simulator{pty, device};
+  QTemporaryDir folder;
+  ScriptedDialogs dialogs;
+  NavdropWindow window;
+};
+
+}  // namespace
+
+TEST_F(NavdropWindowTest, ReadsSavesReopensAnalysesEditsAndUploads) {
+  // Download the track log with the first device button's command.
+  RunTransfer("read40029");
+  ASSERT_EQ(CurrentTrackLog().points.size(), setup.track.size())
+      << ::testing::PrintToString(ui->Texts());
+  EXPECT_FALSE(CurrentTrackLog().saved);
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+  EXPECT_EQ(window.List()->model()->index(0, 6).data().toString(), "START");
+  Screenshot(&window, "tracklog");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  EXPECT_EQ(window.List()->model()->columnCount(), 8);
+  Screenshot(&window, "tracklog-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  // The download's raw data, dumped to a ".log" file.
+  dialogs.paths.push_back(Path("trace"));
+  Trigger("dumpDebug");
+  std::string trace;
+  ASSERT_EQ(ReadWholeFile(Path("trace.log"), trace), 0);
+  EXPECT_FALSE(trace.empty());
+
+  // Both clipboard forms of the selected positions.
+  window.SelectRows(0, 1);
+  Trigger("copy");
+  const QStringList copied = QApplication::clipboard()->text().split("\r\n");
+  ASSERT_EQ(copied.size(), 3);  // two lines, each CR LF ended
+  EXPECT_TRUE(copied[0].startsWith("2023-05-31, 10:00:00, 47.20")) << copied[0].toStdString();
+  EXPECT_TRUE(copied[0].endsWith(",  1000.0, 0.0")) << copied[0].toStdString();
+  Trigger("copyFirst");
+  EXPECT_EQ(QApplication::clipboard()->text(), "47 12 24, 11 18 01, 1000");
+
+  // A second read over the unsaved log asks first; Cancel keeps the log and starts nothing.
+  ui->Answer(platform::mbCancel);
+  Trigger("read40029");
+  EXPECT_FALSE(window.Session().busy);
+  ASSERT_FALSE(ui->Boxes().empty());
+  EXPECT_EQ(ui->Boxes().back().text, "Continue without saving current track log ?");
+
+  // Save the whole log in every track format and as IGC, and read each back.
+  window.List()->selectAll();
+  const TrackPoints downloaded = CurrentTrackLog().points;
+  for (const char* name : {"flight.plt", "flight.gpx", "flight.kml", "flight.mps"}) {
+    dialogs.paths.push_back(Path(name));
+    Trigger("saveLogAs");
+    EXPECT_TRUE(WaitFor([&] { return window.StatusLine() == "300 positions written"; }, 5000))
+        << name << window.StatusLine().toStdString();
+    window.findChild<QLabel*>("statusLine")->clear();
+  }
+  EXPECT_TRUE(CurrentTrackLog().saved);
+  dialogs.paths.push_back(Path("flight.igc"));
+  Trigger("saveIgc");
+  for (const char* name : {"flight.plt", "flight.gpx", "flight.kml", "flight.mps", "flight.igc"}) {
+    ui->Clear();
+    dialogs.paths.push_back(Path(name));
+    dialogs.newLogs.push_back(IDriverDialogs::NewLog::Overwrite);
+    Trigger("openLog");
+    const TrackPoints& read = CurrentTrackLog().points;
+    ASSERT_EQ(read.size(), downloaded.size()) << name << ::testing::PrintToString(ui->Texts());
+    EXPECT_EQ(read.back().time, downloaded.back().time) << name;
+    EXPECT_NEAR(read.back().latitude, downloaded.back().latitude, 2000) << name;
+    EXPECT_TRUE(WaitFor([&] { return window.StatusLine().startsWith("300 positions read"); }, 5000))
+        << name;
+  }
+  // Only the KML file carries the hash that shows the log is unchanged.
+  EXPECT_EQ(window.StatusLine(), "300 positions read");
+
+  // The OLC statistics over every position, run to their end.
+  window.List()->selectAll();
+  QString best;
+  WhenShown("OlcStatistics", [&](QWidget* dialog) {
+    auto* final = dialog->findChild<QLabel*>("finalResult");
+    WaitFor([&] { return !final->text().isEmpty(); });
+    best = final->text();
+    Screenshot(dialog, "olc-statistics");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Trigger("olcSelected");
+  EXPECT_TRUE(best.startsWith("Best result is ")) << best.toStdString();
+
+  // The graphs of every position.
+  for (const char* name : {"showVario", "showGlide", "showPolar"}) {
+    Trigger(name);
+    ASSERT_NE(window.GraphView(), nullptr) << name << ::testing::PrintToString(ui->Texts());
+    window.GraphView()->resize(800, 500);
+    Screenshot(window.GraphView(), name);
+    window.GraphView()->close();
+    WaitFor([&] { return window.GraphView() == nullptr; });
+  }
+  Trigger("showTrack");
+  ASSERT_NE(window.TrackView(), nullptr);
+  Screenshot(window.TrackView(), "showTrack");
+  window.TrackView()->close();
+
+  // The unit's waypoints, one of them edited, back up to the unit.
+  RunTransfer("readWpts0");
+  ASSERT_EQ(window.Session().waypoints.size(), setup.waypoints.size());
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  Screenshot(&window, "waypoints");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "waypoints-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  window.SelectRows(1, 1);
+  WhenShown("EditWaypoint", [&](QWidget* dialog) {
+    // A bad height keeps the dialog open with its message; a good one closes it.
+    dialog->findChild<QLineEdit*>("height")->setText("12a");
+    dialog->findChild<QLineEdit*>("comment")->setText("Summit cross");
+    dialog->findChildren<QPushButton*>().front()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->findChild<QLineEdit*>("height")->setText("2417");
+    dialog->findChild<QLineEdit*>("id")->setText("summit");
+    dialog->findChildren<QPushButton*>().front()->click();
+  });
+  Trigger("editWaypoint");
+  ASSERT_EQ(ui->Texts().back(), "Bad height");
+  const WaypointRecord& edited = window.Session().waypoints[1];
+  EXPECT_EQ(edited.identifier, "SUMMIT");
+  EXPECT_EQ(edited.comment, "Summit cross");
+  EXPECT_EQ(edited.altitude, 2417);
+  // The dialog shows positions to a hundredth of a second (about 33 semicircles).
+  EXPECT_NEAR(edited.latitude, setup.waypoints[1].latitude, 34);
+
+  window.List()->selectAll();
+  RunTransfer("writeWpts0");
+  ASSERT_EQ(unit.Uploads().size(), 1u) << ::testing::PrintToString(ui->Texts());
+  // The unit keeps comments in capitals.
+  Waypoints expected = window.Session().waypoints;
+  for (WaypointRecord& w : expected)
+    for (char& c : w.comment)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(unit.Uploads()[0].waypoints, expected);
+
+  // The same waypoints as one track.
+  RunTransfer("sendWptsAsLogCom");
+  ASSERT_EQ(unit.Uploads().size(), 2u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_EQ(unit.Uploads()[1].command, 6);
+  EXPECT_EQ(unit.Uploads()[1].points.size(), expected.size());
+
+  for (const auto& [action, name] :
+       {std::pair{"viewAirspaces", "airspaces"}, std::pair{"viewPilots", "pilots"}}) {
+    Trigger(action);
+    Screenshot(&window, name);
+  }
+}
+
+// A unit that stops answering: the transfer fails with a message, the previous log and the
+// waypoint list stay, the window takes the next command; a file that is not what its name says
+// changes nothing either.
+TEST_F(NavdropWindowTest, AFailedReadAndABadFileLeaveTheLogAndListAlone) {
+  RunTransfer("read40029");
+  ASSERT_EQ(CurrentTrackLog().points.size(), 300u);
+  CurrentTrackLog().saved = true;
+  simulator.Stop();
+  ui->Clear();
+  SetCommandLineTimeout(1);
+  RunTransfer("read40029");
+  SetCommandLineTimeout(0);
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_FALSE(ui->Boxes().empty());
+
+  // "&Abort transfer" ends a read that waits for the silent unit.
+  Trigger("read40029");
+  ASSERT_TRUE(window.Session().busy);
+  window.findChild<QPushButton*>("abort")->click();
+  EXPECT_FALSE(window.Session().busy);
+  EXPECT_TRUE(WaitFor([] { return !GpsAccessRunning(); }, 10000));
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+
+  // Busy rule: a second read while one runs is refused.
+  window.Session().busy = true;
+  ui->Clear();
+  Trigger("read40075");
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>{"Busy GPS driver"});
+  window.Session().busy = false;
+
+  const std::string fake = Path("notes.gpx");
+  ASSERT_EQ(WriteFileSafely(fake, "these are my notes, not a track", FileCreation::Replace),
+            FileWriteResult::Written);
+  dialogs.paths.push_back(fake);
+  dialogs.newLogs.push_back(IDriverDialogs::NewLog::Overwrite);
+  ui->Clear();
+  Trigger("openLog");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_FALSE(ui->Boxes().empty());
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+}
+
+// A real flight from an IGC file: the list, the graphs, the flight statistics with the KML save
+// and the OLC statistics over the file's text with a claim file.
+TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
+  dialogs.paths.push_back(ODYSSA_FIXTURES "/igc/xcscore__marcourt.igc");
+  Trigger("openLog");
+  ASSERT_EQ(CurrentTrackLog().points.size(), 221u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_FALSE(CurrentTrackLog().signedIgc.empty());
+  WaitFor([&] { return window.StatusLine() == "221 positions read"; }, 5000);
+  // The file's pressure altitude (161 m) against its GPS altitude (331 m).
+  EXPECT_EQ(window.List()->model()->index(0, 5).data().toString(), "-170");
+  Screenshot(&window, "real-tracklog");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "real-tracklog-utm");
+  window.findChild<QCheckBox*>("utm")->setChecked(false);
+
+  window.List()->selectAll();
+  for (const char* name : {"showVario", "showGlide", "showPolar", "showTrack"}) {
+    Trigger(name);
+    QWidget* view = std::string(name) == "showTrack" ? window.TrackView() : window.GraphView();
+    ASSERT_NE(view, nullptr) << name << ::testing::PrintToString(ui->Texts());
+    view->resize(800, 500);
+    Screenshot(view, (std::string("real-") + name).c_str());
+    view->close();
+    WaitFor([&] { return window.GraphView() == nullptr && window.TrackView() == nullptr; });
+  }
+
+  // Flight statistics: the distances come from the worker; "&Save" writes the KML file.
+  const std::string kml = Path("flight-data.kml");
+  dialogs.paths.push_back(kml);
+  QString triangle;
+  WhenShown("FlightStatistics", [&](QWidget* dialog) {
+    auto* fai = dialog->findChild<QLabel*>("fai");
+    WaitFor([&] { return !fai->text().isEmpty(); });
+    triangle = dialog->findChild<QLabel*>("triangle")->text();
+    Screenshot(dialog, "flight-statistics");
+    dialog->findChild<QPushButton*>("save")->click();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Trigger("saveKml");
+  EXPECT_TRUE(triangle.endsWith(" km")) << triangle.toStdString();
+  std::string text;
+  ASSERT_EQ(ReadWholeFile(kml, text), 0) << ::testing::PrintToString(ui->Texts());
+  EXPECT_NE(text.find("distance_fai_triangle"), std::string::npos);
+
+  // OLC statistics over the IGC text, then the claim file.
+  const std::string claim = Path("claim.olc");
+  dialogs.paths.push_back(claim);
+  WhenShown("OlcStatistics", [&](QWidget* dialog) {
+    WaitFor([&] { return !dialog->findChild<QLabel*>("finalResult")->text().isEmpty(); });
+    Screenshot(dialog, "real-olc-statistics");
+    const std::pair<const char*, const char*> fields[] = {{"firstName", "Ann"},
+                                                          {"lastName", "Pilot"},
+                                                          {"birthDate", "01.02.1980"},
+                                                          {"gliderType", "Alpha"},
+                                                          {"startPlace", "Marcourt"}};
+    for (const auto& [name, value] : fields)
+      dialog->findChild<QLineEdit*>(name)->setText(value);
+    dialog->findChild<QPushButton*>("saveOlc")->click();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  ui->Clear();
+  Trigger("olcIgc");
+  ASSERT_EQ(ReadWholeFile(claim, text), 0) << ::testing::PrintToString(ui->Texts());
+  EXPECT_TRUE(text.starts_with("OLCvnolc=&na=Ann")) << text.substr(0, 40);
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File written"});
+
+  // Real waypoints from a SeeYou file; identifiers that units cannot take are asked about.
+  DriverUiWaypointIdQuestion question;
+  SetWaypointIdQuestion(&question);
+  ui->Clear();
+  ui->Answer(platform::mbYesToAll);
+  dialogs.paths.push_back(ODYSSA_FIXTURES "/waypoints/real/xcsoar__waypoints.cup");
+  Trigger("openWaypoints");
+  SetWaypointIdQuestion(nullptr);
+  EXPECT_GT(window.Session().waypoints.size(), 3u) << ::testing::PrintToString(ui->Texts());
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  Screenshot(&window, "real-waypoints");
+  window.findChild<QCheckBox*>("utm")->setChecked(true);
+  Screenshot(&window, "real-waypoints-utm");
+}
+
+// The first device button takes its command and caption from the settings.
+TEST_F(NavdropWindowTest, TheCustomButtonRunsItsStoredCommand) {
+  SetSettingNumber(Setting::GpsButtonType, 40204);
+  SetSettingText(Setting::GpsButtonName, "My Syride");
+  NavdropWindow custom;
+  auto* button = custom.findChild<QPushButton*>("button0");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "My Syride");
+  ui->Clear();
+  button->click();
+  // The request goes out for a Syride unit (type 20), whose transfers this build has not got.
+  ASSERT_EQ(ui->Boxes().size(), 1u);
+  EXPECT_EQ(ui->Boxes()[0].caption, "GPS access");
+  EXPECT_FALSE(custom.Session().busy);
+}
