@@ -5,11 +5,11 @@
 #include "album/earth/KmlTrackConvertor.h"
 #include "album/track/GpsTrackList.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 

@@ -6,8 +6,7 @@
 #include <cmath>
 
 TColor TRgb::ToColor() const {
-  return static_cast<TColor>(r) + 256u * static_cast<TColor>(g) +
-         65536u * static_cast<TColor>(b);
+  return static_cast<TColor>(r) + 256u * static_cast<TColor>(g) + 65536u * static_cast<TColor>(b);
 }
 
 TRgb TRgb::FromColor(TColor color) {
@@ -17,18 +16,18 @@ TRgb TRgb::FromColor(TColor color) {
 
 TColorGradient::TColorGradient() {
   fMatr = {
-      {255, 0, 255, 255, 155, 100, 60}, {255, 155, 100, 255, 255, 100, 40},
+      {255, 0, 255, 255, 155, 100, 60},   {255, 155, 100, 255, 255, 100, 40},
       {255, 255, 100, 235, 255, 100, 25}, {235, 255, 100, 175, 255, 100, 40},
-      {175, 255, 100, 0, 255, 55, 35},  {0, 255, 55, 0, 255, 175, 40},
-      {0, 255, 175, 0, 255, 255, 60},   {0, 255, 255, 0, 0, 255, 100},
+      {175, 255, 100, 0, 255, 55, 35},    {0, 255, 55, 0, 255, 175, 40},
+      {0, 255, 175, 0, 255, 255, 60},     {0, 255, 255, 0, 0, 255, 100},
   };
-  for (const auto& seg : fMatr) fBaseMax += seg[6];
+  for (const auto& seg : fMatr)
+    fBaseMax += seg[6];
 }
 
 TRgb TColorGradient::Lookup(int maxI, int idx) const {
   if (maxI == 0) return {255, 0, 255};
-  const double exact =
-      static_cast<double>(maxI - static_cast<double>(idx)) * (fBaseMax - 1) / maxI;
+  const double exact = static_cast<double>(maxI - static_cast<double>(idx)) * (fBaseMax - 1) / maxI;
   // Values beyond the scale would fall outside every segment and leave no colour at all.
   int pos = static_cast<int>(RoundHalfEven(std::clamp(exact, 0.0, double(fBaseMax - 1))));
   for (const auto& seg : fMatr) {

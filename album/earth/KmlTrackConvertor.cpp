@@ -68,7 +68,9 @@ QString Hex2(int value) {
 }
 
 // KML colours are alpha, blue, green, red.
-QString LineColor(const TRgb& c) { return "FF" + Hex2(c.b) + Hex2(c.g) + Hex2(c.r); }
+QString LineColor(const TRgb& c) {
+  return "FF" + Hex2(c.b) + Hex2(c.g) + Hex2(c.r);
+}
 
 bool FarApart(const TRgb& a, const TRgb& b) {
   return std::abs(a.r - b.r) >= 30 || std::abs(a.g - b.g) >= 30 || std::abs(a.b - b.b) >= 30;
@@ -146,18 +148,18 @@ void AddRoute(pugi::xml_node parent, const TGpsTrack& route, int width, bool alt
   TOptions& options = Options();
   pugi::xml_node folder = parent.append_child("Folder");
   Add(folder, "name", "Route");
-  kml::AddCData(folder, "description",
-                options.GetRouteTypeText(route.RouteInfo.RouteType) + QStringLiteral(" - ") +
-                    options.FormatDistanceWithText(route.RouteInfo.Distance,
-                                                   QStringLiteral("0.00")));
+  kml::AddCData(
+      folder, "description",
+      options.GetRouteTypeText(route.RouteInfo.RouteType) + QStringLiteral(" - ") +
+          options.FormatDistanceWithText(route.RouteInfo.Distance, QStringLiteral("0.00")));
   const TGpsPointList& pts = route.Points;
   const int n = pts.Count();
   const QString legColor = QStringLiteral("FF0000FF");
   const bool triangle = route.RouteInfo.RouteType == rtTriFAI && n == 5;
   for (int i = 1; i < n; ++i) {
     if (triangle && (i == 1 || i == n - 1)) {
-      AddLeg(folder, i == 1 ? QStringLiteral("link1") : QStringLiteral("link2"), pts[i - 1],
-             pts[i], QStringLiteral("7FAA00FF"), nullptr, width, altitudeZero);
+      AddLeg(folder, i == 1 ? QStringLiteral("link1") : QStringLiteral("link2"), pts[i - 1], pts[i],
+             QStringLiteral("7FAA00FF"), nullptr, width, altitudeZero);
       continue;
     }
     const QString text =
@@ -167,12 +169,11 @@ void AddRoute(pugi::xml_node parent, const TGpsTrack& route, int width, bool alt
   }
   if (triangle) {
     // The closing side from the third turnpoint back to the first, and the start-finish gap.
-    const QString text = options.FormatDistanceWithText(
-        CalcDistance(pts[3], pts[1]).Distance,
-        QStringLiteral("0.00"));
+    const QString text = options.FormatDistanceWithText(CalcDistance(pts[3], pts[1]).Distance,
+                                                        QStringLiteral("0.00"));
     AddLeg(folder, QStringLiteral("leg3"), pts[3], pts[1], legColor, &text, width, altitudeZero);
-    AddLeg(folder, QStringLiteral("minus"), pts[n - 1], pts[0], QStringLiteral("fF00007F"),
-           nullptr, width, altitudeZero);
+    AddLeg(folder, QStringLiteral("minus"), pts[n - 1], pts[0], QStringLiteral("fF00007F"), nullptr,
+           width, altitudeZero);
   }
   for (int i = 0; i < n; ++i) {
     const TGpsPoint& p = pts[i];
@@ -247,18 +248,25 @@ QString TKmlTrackConvertor::convertToKml() const {
       const TGpsPoint& p = pts[k];
       TRgb color;
       switch (LegendType) {
-        case ltGpsAlt: color = CalcAltOrSpeedColor(p.altitude, r.minAlt, r.maxAlt); break;
+        case ltGpsAlt:
+          color = CalcAltOrSpeedColor(p.altitude, r.minAlt, r.maxAlt);
+          break;
         case ltTrackSpeed:
           color = CalcAltOrSpeedColor(p.calcHorizSpeed, r.minSpeed, r.maxSpeed);
           break;
-        case ltVario: color = CalcVarioColor(p.calcVertSpeed, r.minVario, r.maxVario); break;
-        case ltTrackNum: color = ColorGradient().Lookup(trackCount - 1, t); break;
+        case ltVario:
+          color = CalcVarioColor(p.calcVertSpeed, r.minVario, r.maxVario);
+          break;
+        case ltTrackNum:
+          color = ColorGradient().Lookup(trackCount - 1, t);
+          break;
         // The colours the legend gave the points.
-        case ltStartDistance: color = TRgb::FromColor(p.color); break;
+        case ltStartDistance:
+          color = TRgb::FromColor(p.color);
+          break;
       }
       step.clear();
-      kml::AppendCoordinate(step, pts[k - 1].longitude, pts[k - 1].latitude,
-                            pts[k - 1].altitude);
+      kml::AppendCoordinate(step, pts[k - 1].longitude, pts[k - 1].latitude, pts[k - 1].altitude);
       kml::AppendCoordinate(step, p.longitude, p.latitude, p.altitude);
       if (open && (FarApart(color, pieceColor) ||
                    text.size() + step.size() > std::size_t(KmlPieceMaxChars) ||
@@ -302,7 +310,7 @@ QString TWaypointsConvertor::ConvertToKml(const TGPSWayPointList& waypoints) {
   return kml::DocumentText(doc);
 }
 
-bool TWaypointsConvertor::ConvertToKML(const TGPSWayPointList& waypoints,
-                                       const QString& fileName, QString* error) {
+bool TWaypointsConvertor::ConvertToKML(const TGPSWayPointList& waypoints, const QString& fileName,
+                                       QString* error) {
   return WriteKmlFile(fileName, ConvertToKml(waypoints), error);
 }

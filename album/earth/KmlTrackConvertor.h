@@ -22,11 +22,11 @@ class TKmlTrackConvertor {
   TLegendType LegendType = ltGpsAlt;
   bool CommonScale = true;  // colour every track on the list's common range
   int LineWidth = 2;
-  bool IncludeTime = false;   // time spans on the pieces
-  bool AltitudeZero = false;  // clamp to the ground instead of absolute altitudes
-  bool Extrude = false;       // connect the track to the ground
-  const TGpsTrackList* tracks = nullptr;               // not owned
-  const TGPSWayPointList* picturePoints = nullptr;     // not owned; used when there are no tracks
+  bool IncludeTime = false;               // time spans on the pieces
+  bool AltitudeZero = false;              // clamp to the ground instead of absolute altitudes
+  bool Extrude = false;                   // connect the track to the ground
+  const TGpsTrackList* tracks = nullptr;  // not owned
+  const TGPSWayPointList* picturePoints = nullptr;  // not owned; used when there are no tracks
 
   // The whole document, with its XML declaration.
   QString convertToKml() const;

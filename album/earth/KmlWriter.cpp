@@ -49,7 +49,9 @@ QString Coordinates(double longitude, double latitude, float altitude) {
   return QString::fromStdString(text);
 }
 
-QString Number(double value) { return FloatToPointStr(value); }
+QString Number(double value) {
+  return FloatToPointStr(value);
+}
 
 QString DocumentText(const pugi::xml_document& doc) {
   std::ostringstream out;

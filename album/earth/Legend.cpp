@@ -25,7 +25,9 @@ void TLegend::UpdateLegendMinMax(const TGpsTrackList& tracks) {
       MinValue = tracks.Count() > 0 ? 1 : 0;
       MaxValue = tracks.Count();
       break;
-    case ltStartDistance: MinValue = MaxValue = 0; break;
+    case ltStartDistance:
+      MinValue = MaxValue = 0;
+      break;
   }
 }
 
@@ -41,9 +43,12 @@ TRgb TLegend::GetColor(double value) const {
                                     static_cast<int>(std::clamp<qint64>(index, -1, 1 << 20)));
     }
     case ltGpsAlt:
-    case ltTrackSpeed: return CalcAltOrSpeedColor(value, MinValue, MaxValue);
-    case ltVario: return CalcVarioColor(value, MinValue, MaxValue);
-    case ltStartDistance: break;
+    case ltTrackSpeed:
+      return CalcAltOrSpeedColor(value, MinValue, MaxValue);
+    case ltVario:
+      return CalcVarioColor(value, MinValue, MaxValue);
+    case ltStartDistance:
+      break;
   }
   return {0, 0, 0};
 }
@@ -55,11 +60,20 @@ void TLegend::CalculateColors(TGpsTrackList& tracks) const {
     for (TGpsPoint& p : tracks[t].Points) {
       double value = 0;
       switch (LegendType) {
-        case ltGpsAlt: value = o.FromBase(utAltitude, p.altitude); break;
-        case ltVario: value = o.FromBase(utVario, p.calcVertSpeed); break;
-        case ltTrackSpeed: value = o.FromBase(utSpeed, p.calcHorizSpeed); break;
-        case ltTrackNum: value = t + 1; break;
-        case ltStartDistance: break;
+        case ltGpsAlt:
+          value = o.FromBase(utAltitude, p.altitude);
+          break;
+        case ltVario:
+          value = o.FromBase(utVario, p.calcVertSpeed);
+          break;
+        case ltTrackSpeed:
+          value = o.FromBase(utSpeed, p.calcHorizSpeed);
+          break;
+        case ltTrackNum:
+          value = t + 1;
+          break;
+        case ltStartDistance:
+          break;
       }
       p.color = GetColor(value).ToColor();
     }

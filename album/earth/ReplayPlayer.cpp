@@ -58,7 +58,8 @@ int TReplayPlayer::ProgressPosition() const {
 void TReplayPlayer::Seek(int position) {
   CurrentTime = std::clamp<quint32>(quint32(std::max(position, 0)) * ProgressStep + MinTime,
                                     MinTime, MaxTime);
-  for (TTrack& t : fTracks) t.current = 0;
+  for (TTrack& t : fTracks)
+    t.current = 0;
 }
 
 void TReplayPlayer::StepPoint(int direction) {
@@ -73,7 +74,8 @@ void TReplayPlayer::StepPoint(int direction) {
     }
   if (!found) return;
   if (best < CurrentTime)
-    for (TTrack& t : fTracks) t.current = 0;
+    for (TTrack& t : fTracks)
+      t.current = 0;
   CurrentTime = best;
 }
 
@@ -123,13 +125,16 @@ void TReplayPlayer::MoveToCurrentTime() {
   for (TTrack& t : fTracks) {
     const TGpsPointList& pts = t.track->Points;
     t.current = std::clamp(t.current, 0, std::max(pts.Count() - 1, 0));
-    while (t.current < pts.Count() - 1 && pts[t.current].time < CurrentTime) ++t.current;
+    while (t.current < pts.Count() - 1 && pts[t.current].time < CurrentTime)
+      ++t.current;
   }
 }
 
 namespace {
 
-QString Degrees(double radians) { return kml::Number(radians * 180 / std::numbers::pi); }
+QString Degrees(double radians) {
+  return kml::Number(radians * 180 / std::numbers::pi);
+}
 
 void FillModel(pugi::xml_node model, const TGpsPoint& p, int scale, const QString& href) {
   Add(model, "altitudeMode", "absolute");
@@ -142,7 +147,8 @@ void FillModel(pugi::xml_node model, const TGpsPoint& p, int scale, const QStrin
   Add(o, "tilt", Degrees(p.tilt));
   Add(o, "roll", Degrees(p.gliderBank));
   pugi::xml_node s = model.append_child("Scale");
-  for (const char* axis : {"x", "y", "z"}) Add(s, axis, QString::number(scale));
+  for (const char* axis : {"x", "y", "z"})
+    Add(s, axis, QString::number(scale));
   if (!href.isEmpty()) Add(model.append_child("Link"), "href", href);
 }
 

@@ -33,8 +33,7 @@ class TKmlHttpServer : public QAbstractHttpServer {
         text = fPlayer.Answer();
         fPlayer.Working = false;
       }
-      if (alive)
-        responder->write(text.toUtf8(), "application/vnd.google-earth.kml+xml");
+      if (alive) responder->write(text.toUtf8(), "application/vnd.google-earth.kml+xml");
     });
     return true;
   }
@@ -56,8 +55,9 @@ bool TReplayServer::Listen(quint16 port, QString* error) {
   fPort = fServer->listen(QHostAddress::LocalHost, port);
   if (fPort == 0) {
     if (error)
-      *error = QStringLiteral("The replay server cannot listen on port %1 of 127.0.0.1 "
-                              "(is another program using it?).")
+      *error = QStringLiteral(
+                   "The replay server cannot listen on port %1 of 127.0.0.1 "
+                   "(is another program using it?).")
                    .arg(port);
     return false;
   }
@@ -66,6 +66,7 @@ bool TReplayServer::Listen(quint16 port, QString* error) {
 
 QList<QHostAddress> TReplayServer::Addresses() const {
   QList<QHostAddress> out;
-  for (QTcpServer* s : fServer->servers()) out << s->serverAddress();
+  for (QTcpServer* s : fServer->servers())
+    out << s->serverAddress();
   return out;
 }

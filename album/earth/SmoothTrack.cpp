@@ -11,8 +11,10 @@ namespace {
 constexpr double kMetresPerDegree = 111319.49;
 
 double Wrap(double angle) {
-  while (angle > std::numbers::pi) angle -= 2 * std::numbers::pi;
-  while (angle < -std::numbers::pi) angle += 2 * std::numbers::pi;
+  while (angle > std::numbers::pi)
+    angle -= 2 * std::numbers::pi;
+  while (angle < -std::numbers::pi)
+    angle += 2 * std::numbers::pi;
   return angle;
 }
 
@@ -45,9 +47,10 @@ std::unique_ptr<TGpsTrack> GenerateSmoothTrack(const TGpsTrack& track) {
                      std::fabs(delta) < std::numbers::pi / 2;
     for (int i = 1; i <= count; ++i) {
       // With more seconds than points the points spread evenly over the gap.
-      const quint32 offset = count == static_cast<int>(gap - 1)
-                                 ? static_cast<quint32>(i)
-                                 : static_cast<quint32>(std::llround(double(i) * gap / (count + 1)));
+      const quint32 offset =
+          count == static_cast<int>(gap - 1)
+              ? static_cast<quint32>(i)
+              : static_cast<quint32>(std::llround(double(i) * gap / (count + 1)));
       const double f = double(offset) / gap;
       double x, y, heading;
       if (arc) {

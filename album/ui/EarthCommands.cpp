@@ -12,8 +12,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
-TEarthCommands::TEarthCommands(IPageHost& host, TTracksPage& tracks, QMenu* menu,
-                               QObject* parent)
+TEarthCommands::TEarthCommands(IPageHost& host, TTracksPage& tracks, QMenu* menu, QObject* parent)
     : QObject(parent), fHost(host), fTracks(tracks) {
   ShowOnGEAction = NewMainAction(parent, "ShowOnGEAction", "Show on Google Earth...");
   connect(ShowOnGEAction, &QAction::triggered, this, &TEarthCommands::ShowOnGECommand);

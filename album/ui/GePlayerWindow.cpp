@@ -62,7 +62,8 @@ TGePlayerWindow::TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* track
   BuildViewTab();
   BuildAnimateTab();
   BuildSetupTab();
-  fPlayer.ModelsPath = QDir(QCoreApplication::applicationDirPath() + "/Models").absolutePath() + '/';
+  fPlayer.ModelsPath =
+      QDir(QCoreApplication::applicationDirPath() + "/Models").absolutePath() + '/';
   connect(fTimer, &QTimer::timeout, this, &TGePlayerWindow::TimerTick);
   LoadSettings();
   FillSetupTree();
@@ -74,10 +75,14 @@ void TGePlayerWindow::BuildViewTab() {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   fColorBy = new QComboBox;
-  fColorBy->addItems({Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.TrackNumber"), QStringLiteral("Track Number")),
-                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.GPSAltitude"), QStringLiteral("GPS Altitude")),
-                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.Vario"), QStringLiteral("Vario")),
-                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.TrackSpeed"), QStringLiteral("Track Speed"))});
+  fColorBy->addItems({Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.TrackNumber"),
+                         QStringLiteral("Track Number")),
+                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.GPSAltitude"),
+                         QStringLiteral("GPS Altitude")),
+                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.Vario"),
+                         QStringLiteral("Vario")),
+                      Tr(QStringLiteral("Main"), QStringLiteral("TrackMap.ColorBy.TrackSpeed"),
+                         QStringLiteral("Track Speed"))});
   form->addRow(S("ColorTrackBy", "Color track by:"), fColorBy);
   fCommonScale = new QCheckBox(S("CommonScale", "Common scale"));
   fCommonScale->setChecked(true);
@@ -109,7 +114,8 @@ void TGePlayerWindow::BuildAnimateTab() {
   auto* stop = new QPushButton(S("StopReplaying", "Stop replaying"));
   auto* prev = new QPushButton(S("PreviousPoint", "Previous point"));
   auto* next = new QPushButton(S("NextPoint", "Next point"));
-  for (QPushButton* b : {fPlay, stop, prev, next}) buttons->addWidget(b);
+  for (QPushButton* b : {fPlay, stop, prev, next})
+    buttons->addWidget(b);
   v->addLayout(buttons);
   fProgress = new QProgressBar;
   fProgress->setRange(0, 100);
@@ -124,7 +130,8 @@ void TGePlayerWindow::BuildAnimateTab() {
   fSpeed->setCurrentIndex(0);
   form->addRow(S("Speed", "Speed"), fSpeed);
   fModelSize = new QComboBox;
-  for (int i = 0; i < 8; ++i) fModelSize->addItem(QString::number(ReplayModelScale(i)));
+  for (int i = 0; i < 8; ++i)
+    fModelSize->addItem(QString::number(ReplayModelScale(i)));
   form->addRow(S("ModelSize", "Model size"), fModelSize);
   fSmooth = new QCheckBox(S("SmoothTracks", "Smooth Tracks"));
   fSmooth->setChecked(true);
@@ -138,8 +145,14 @@ void TGePlayerWindow::BuildAnimateTab() {
     fPlayer.Seek(0);
     ShowTime();
   });
-  connect(prev, &QPushButton::clicked, this, [this] { fPlayer.StepPoint(-1); ShowTime(); });
-  connect(next, &QPushButton::clicked, this, [this] { fPlayer.StepPoint(1); ShowTime(); });
+  connect(prev, &QPushButton::clicked, this, [this] {
+    fPlayer.StepPoint(-1);
+    ShowTime();
+  });
+  connect(next, &QPushButton::clicked, this, [this] {
+    fPlayer.StepPoint(1);
+    ShowTime();
+  });
   connect(fSpeed, &QComboBox::currentIndexChanged, this,
           [this](int i) { fTimer->setInterval(ReplaySpeedInterval(i)); });
   connect(fModelSize, &QComboBox::currentIndexChanged, this,
@@ -174,14 +187,17 @@ void TGePlayerWindow::FillSetupTree() {
     const int e = fTrackFiles ? fTrackFiles->FindTrack(t.Name + QStringLiteral(".gpx")) : -1;
     const QString label = e >= 0 ? (*fTrackFiles)[e].TrackLabel : t.Name;
     const QString model = e >= 0 ? (*fTrackFiles)[e].TrackModel : QString();
-    new QTreeWidgetItem(fTree, {QString::number(i), t.Name, label,
-                                QFileInfo(model.isEmpty() ? fDefaultModel : model).completeBaseName()});
+    new QTreeWidgetItem(fTree,
+                        {QString::number(i), t.Name, label,
+                         QFileInfo(model.isEmpty() ? fDefaultModel : model).completeBaseName()});
   }
   for (int g = 1; g <= fGenerated; ++g)
-    new QTreeWidgetItem(fTree, {QString::number(fViewTracks.Count() + g - 1),
-                                "gen" + QString::number(g), "g" + QString::number(g), fDefaultModel});
+    new QTreeWidgetItem(fTree,
+                        {QString::number(fViewTracks.Count() + g - 1), "gen" + QString::number(g),
+                         "g" + QString::number(g), fDefaultModel});
   if (fTree->topLevelItemCount() > 0) fTree->setCurrentItem(fTree->topLevelItem(0));
-  for (int c = 0; c < 4; ++c) fTree->resizeColumnToContents(c);
+  for (int c = 0; c < 4; ++c)
+    fTree->resizeColumnToContents(c);
 }
 
 QString TGePlayerWindow::PrepareTracksKMLFile() {
@@ -205,7 +221,7 @@ QString TGePlayerWindow::PrepareTracksKMLFile() {
 void TGePlayerWindow::OpenWithDesktop(const QString& file) {
   const QUrl url = QUrl::fromLocalFile(file);
   if (!(OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url)))
-    ShowError(S("NoKmlViewer", "No program could open the KML file ") + file);
+    ShowError(S("NoKmlViewer", "No program could open the KML file:") + u' ' + file);
 }
 
 bool TGePlayerWindow::StartReplay(quint16 port) {
@@ -247,7 +263,8 @@ bool TGePlayerWindow::StartReplay(quint16 port) {
     ShowError(error);
     return false;
   }
-  fTimeLabel->setText(Tr(QStringLiteral("Msg"), QStringLiteral("WaitingGE"), QStringLiteral("Waiting for Google Earth to start...")));
+  fTimeLabel->setText(Tr(QStringLiteral("Msg"), QStringLiteral("WaitingGE"),
+                         QStringLiteral("Waiting for Google Earth to start...")));
   OpenWithDesktop(link);
   return true;
 }

@@ -30,8 +30,8 @@ class TGePlayerWindow : public QDialog {
  public:
   // tracks: the tracks chosen in the main window (not owned); trackFiles: the registry giving
   // their labels and models (may be null); defaultModel: the project's model.
-  TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* trackFiles,
-                  const QString& defaultModel, QWidget* parent = nullptr);
+  TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* trackFiles, const QString& defaultModel,
+                  QWidget* parent = nullptr);
   ~TGePlayerWindow() override;
 
   QTabWidget* Tabs() const { return fTabs; }

@@ -31,7 +31,9 @@ void TLegendFrame::Refresh(TGpsTrackList& tracks) {
   update();
 }
 
-QRect TLegendFrame::Bar() const { return QRect(6, 4, width() - 12, height() - 24); }
+QRect TLegendFrame::Bar() const {
+  return QRect(6, 4, width() - 12, height() - 24);
+}
 
 double TLegendFrame::ShareAt(int x) const {
   const QRect bar = Bar();

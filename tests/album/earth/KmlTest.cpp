@@ -5,10 +5,10 @@
 
 #include "TrackTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <memory>
@@ -30,7 +30,8 @@ std::unique_ptr<pugi::xml_document> Parse(const QString& text) {
 
 std::vector<pugi::xml_node> Pieces(const pugi::xml_document& doc) {
   std::vector<pugi::xml_node> out;
-  for (pugi::xpath_node n : doc.select_nodes("/kml/Document/Folder/Folder[name='Points']/Placemark"))
+  for (pugi::xpath_node n :
+       doc.select_nodes("/kml/Document/Folder/Folder[name='Points']/Placemark"))
     out.push_back(n.node());
   return out;
 }
@@ -68,7 +69,8 @@ TTool RunTool(const QString& program, const QStringList& args) {
 
 // Positions read back by GPSBabel as "lat,lon,alt" lines, consecutive repeats removed.
 QStringList GpsBabelPositions(const QString& kmlFile) {
-  const TTool t = RunTool("gpsbabel", {"-t", "-i", "kml", "-f", kmlFile, "-o", "unicsv", "-F", "-"});
+  const TTool t =
+      RunTool("gpsbabel", {"-t", "-i", "kml", "-f", kmlFile, "-o", "unicsv", "-F", "-"});
   EXPECT_EQ(t.exitCode, 0) << t.out.constData();
   QStringList out;
   const QList<QByteArray> lines = t.out.split('\n');
@@ -93,14 +95,14 @@ TEST(ColorGradient, EndsMiddleAndPositionsOutsideTheScale) {
     int maxI, idx;
     TRgb rgb;
   } cases[] = {
-      {0, 5, {255, 0, 255}},   // no scale: magenta
-      {2, 2, {255, 0, 255}},   // top of three track numbers: position 0
-      {2, 1, {0, 255, 55}},    // position 200, start of the green segments
-      {2, 0, {0, 3, 255}},     // position 399, the blue end
+      {0, 5, {255, 0, 255}},        // no scale: magenta
+      {2, 2, {255, 0, 255}},        // top of three track numbers: position 0
+      {2, 1, {0, 255, 55}},         // position 200, start of the green segments
+      {2, 0, {0, 3, 255}},          // position 399, the blue end
       {400, 300, {255, 255, 100}},  // position 100: start of segment 3
-      {10, -5, {0, 3, 255}},   // below the scale: clamped to the blue end
-      {10, 25, {255, 0, 255}}, // above it: the magenta end
-      {-3, 1, {0, 3, 255}},    // a negative scale lands outside it too
+      {10, -5, {0, 3, 255}},        // below the scale: clamped to the blue end
+      {10, 25, {255, 0, 255}},      // above it: the magenta end
+      {-3, 1, {0, 3, 255}},         // a negative scale lands outside it too
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.maxI << "/" << c.idx);
@@ -113,11 +115,11 @@ TEST(ColorGradient, EndsMiddleAndPositionsOutsideTheScale) {
 }
 
 TEST(ColorGradient, VarioAndAltitudeColours) {
-  EXPECT_EQ(CalcVarioColor(0, -4, 5), (TRgb{0, 255, 55}));          // position 200: green
-  EXPECT_EQ(CalcVarioColor(1e-6, -4, 5), (TRgb{255, 255, 100}));    // jumps to 300
-  EXPECT_EQ(CalcVarioColor(5, -4, 5), (TRgb{255, 0, 255}));         // strongest climb
-  EXPECT_EQ(CalcVarioColor(-4, -4, 5), (TRgb{0, 3, 255}));          // strongest sink
-  EXPECT_EQ(CalcVarioColor(3, -4, 0), CalcVarioColor(-1, 0, 0));    // no range: position 0 end
+  EXPECT_EQ(CalcVarioColor(0, -4, 5), (TRgb{0, 255, 55}));             // position 200: green
+  EXPECT_EQ(CalcVarioColor(1e-6, -4, 5), (TRgb{255, 255, 100}));       // jumps to 300
+  EXPECT_EQ(CalcVarioColor(5, -4, 5), (TRgb{255, 0, 255}));            // strongest climb
+  EXPECT_EQ(CalcVarioColor(-4, -4, 5), (TRgb{0, 3, 255}));             // strongest sink
+  EXPECT_EQ(CalcVarioColor(3, -4, 0), CalcVarioColor(-1, 0, 0));       // no range: position 0 end
   EXPECT_EQ(CalcAltOrSpeedColor(500, 500, 500), (TRgb{255, 0, 255}));  // constant: magenta
   EXPECT_EQ(CalcAltOrSpeedColor(1000, 1000, 2000), (TRgb{0, 3, 255}));
   EXPECT_EQ(CalcAltOrSpeedColor(2000, 1000, 2000), (TRgb{255, 0, 255}));
@@ -156,7 +158,8 @@ TEST(KmlTracks, DocumentOrderAndWellFormedForXmllintAndGpsBabel) {
   EXPECT_TRUE(pieces[0].child("TimeSpan"));
   EXPECT_STREQ(pieces[0].select_node("LineString/extrude").node().text().get(), "0");
   EXPECT_STREQ(pieces[0].child("TimeSpan").child("begin").text().get(), "2023-11-14T22:13:20Z");
-  const pugi::xml_node last = doc->select_node("/kml/Document/Folder[2]/Folder/Placemark[last()]").node();
+  const pugi::xml_node last =
+      doc->select_node("/kml/Document/Folder[2]/Folder/Placemark[last()]").node();
   EXPECT_FALSE(last.child("TimeSpan"));
   EXPECT_FALSE(last.select_node("LineString/extrude"));
 
@@ -209,7 +212,8 @@ TEST(KmlTracks, PiecesFollowTheColourAndStayShort) {
 
 TEST(KmlTracks, TrackNumbersAndStartDistanceColours) {
   TGpsTrackList list;
-  for (int i = 0; i < 3; ++i) AddFlight(list, "t" + QString::number(i), 47 + i * 0.1, 1700000000, 30);
+  for (int i = 0; i < 3; ++i)
+    AddFlight(list, "t" + QString::number(i), 47 + i * 0.1, 1700000000, 30);
   list.CalculateProperties();
   TKmlTrackConvertor c;
   c.tracks = &list;
@@ -225,7 +229,8 @@ TEST(KmlTracks, TrackNumbersAndStartDistanceColours) {
   EXPECT_EQ(i, 3);
 
   // By start distance the pieces take the colours the points already have: also the first.
-  for (TGpsPoint& p : list[0].Points) p.color = TRgb{200, 10, 20}.ToColor();
+  for (TGpsPoint& p : list[0].Points)
+    p.color = TRgb{200, 10, 20}.ToColor();
   c.LegendType = ltStartDistance;
   doc = Parse(c.convertToKml());
   EXPECT_EQ(PieceColor(Pieces(*doc).front()), "FF140AC8");
@@ -251,7 +256,8 @@ TEST(KmlTracks, PicturePathsCannotBreakTheDocument) {
   auto description = [&](std::size_t i) {
     return QString::fromUtf8(placemarks[i].node().child("description").child_value());
   };
-  EXPECT_EQ(description(0), "<br><img width=500 src=\"file:///home/a/x%22y%3Cz%5D%5D%3E%26.jpg\"></img>");
+  EXPECT_EQ(description(0),
+            "<br><img width=500 src=\"file:///home/a/x%22y%3Cz%5D%5D%3E%26.jpg\"></img>");
   EXPECT_EQ(description(1), "<br><img width=500 src=\"file:///C:/Fotos/Flug%201.jpg\"></img>");
   EXPECT_STREQ(placemarks[0].node().select_node("Point/coordinates").node().text().get(), "7,46");
 }
@@ -263,17 +269,20 @@ TEST(KmlTracks, TriangleRouteLegsAndPoints) {
   track.Route = std::make_unique<TGpsTrack>();
   track.Route->RouteInfo = {rtTriFAI, 42000};
   const double pts[][2] = {{47.0, 8.5}, {47.1, 8.5}, {47.1, 8.7}, {47.0, 8.6}, {47.01, 8.5}};
-  for (const auto& p : pts) AddFix(*track.Route, p[0], p[1], 1000, 0).name = "TP";
+  for (const auto& p : pts)
+    AddFix(*track.Route, p[0], p[1], 1000, 0).name = "TP";
   track.Route->CalculateDistToPrev();
   TKmlTrackConvertor c;
   c.tracks = &list;
   auto doc = Parse(c.convertToKml());
   QStringList names;
-  for (pugi::xpath_node n : doc->select_nodes("/kml/Document/Folder/Folder[name='Route']/Placemark"))
+  for (pugi::xpath_node n :
+       doc->select_nodes("/kml/Document/Folder/Folder[name='Route']/Placemark"))
     names << QString::fromUtf8(n.node().child_value("name"));
   EXPECT_EQ(names.join(' '), "link1 leg1 leg2 link2 leg3 minus Start TP TP TP Finish");
-  EXPECT_STREQ(doc->select_node("//Placemark[name='minus']/Style/LineStyle/color").node().text().get(),
-               "fF00007F");
+  EXPECT_STREQ(
+      doc->select_node("//Placemark[name='minus']/Style/LineStyle/color").node().text().get(),
+      "fF00007F");
   EXPECT_STREQ(doc->select_node("//Placemark[name='Finish']/styleUrl").node().text().get(),
                "#msn_letterF");
 }
@@ -293,9 +302,10 @@ TEST(KmlWaypoints, FolderOfPlacemarksReadBackByGpsBabel) {
   ASSERT_TRUE(TWaypointsConvertor::ConvertToKML(wps, file));
   EXPECT_EQ(RunTool("xmllint", {"--noout", file}).exitCode, 0);
   const TTool t = RunTool("gpsbabel", {"-i", "kml", "-f", file, "-o", "unicsv", "-F", "-"});
-  EXPECT_EQ(QString::fromUtf8(t.out).remove('\r').trimmed().split('\n').mid(1).join('|').toStdString(),
-            "1,46.000000,-7.500000,\"WP0 <&>\",\"d0\"|2,46.250000,-6.500000,\"WP1 <&>\",\"d1\"|"
-            "3,46.500000,-5.500000,\"WP2 <&>\",\"d2\"");
+  EXPECT_EQ(
+      QString::fromUtf8(t.out).remove('\r').trimmed().split('\n').mid(1).join('|').toStdString(),
+      "1,46.000000,-7.500000,\"WP0 <&>\",\"d0\"|2,46.250000,-6.500000,\"WP1 <&>\",\"d1\"|"
+      "3,46.500000,-5.500000,\"WP2 <&>\",\"d2\"");
 }
 
 TEST(Legend, RangesBandAndPointColours) {
@@ -323,7 +333,8 @@ TEST(Legend, RangesBandAndPointColours) {
   EXPECT_EQ(legend.GetColor(legend.MaxValue), (TRgb{255, 0, 255}));
   legend.CalculateColors(list);
   int red = 0;
-  for (const TGpsPoint& p : list[1].Points) red += p.color == TRgb{255, 0, 0}.ToColor();
+  for (const TGpsPoint& p : list[1].Points)
+    red += p.color == TRgb{255, 0, 0}.ToColor();
   EXPECT_GT(red, 0);
   EXPECT_LT(red, list[1].Points.Count());
 

@@ -4,15 +4,15 @@
 
 #include "TrackTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkInterface>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <memory>
@@ -67,7 +67,7 @@ pugi::xml_document ParseKml(const QByteArray& body) {
 TEST(SmoothTrack, FillsGapsSecondBySecondUpToTheLimit) {
   TGpsTrack track;
   AddFix(track, 47, 8, 1000, 100);
-  AddFix(track, 47.001, 8, 1010, 105);   // 5 s: 4 points between
+  AddFix(track, 47.001, 8, 1010, 105);      // 5 s: 4 points between
   AddFix(track, 47.002, 8.001, 1010, 106);  // 1 s: none
   AddFix(track, 47.003, 8.002, 1000, 406);  // 300 s: at most 100
   track.CalculateDistToPrev();
@@ -128,7 +128,8 @@ TEST(ReplayPlayer, CommonTimeAndTracksThatCannotBeAnimated) {
   player.AddTrack(Flight(1700000000, 50), "one", "glider");
   player.AddTrack(Flight(1700003600, 50, 47.2), "two", "");
   auto untimed = Flight(1, 20);
-  for (TGpsPoint& p : untimed->Points) p.time = 0;
+  for (TGpsPoint& p : untimed->Points)
+    p.time = 0;
   player.AddTrack(std::move(untimed), "no times", "");
   player.AddTrack(std::make_unique<TGpsTrack>(), "empty", "");
   ASSERT_TRUE(player.Initialise());
@@ -139,14 +140,16 @@ TEST(ReplayPlayer, CommonTimeAndTracksThatCannotBeAnimated) {
   EXPECT_EQ(player.PlayState, gestPaused);
 
   // Half an hour on, the second model still stands at its first point.
-  for (int i = 0; i < 1800; ++i) player.Tick();
+  for (int i = 0; i < 1800; ++i)
+    player.Tick();
   player.Answer();
   EXPECT_EQ(player.Track(0).current, 50);
   EXPECT_EQ(player.Track(1).current, 0);
   EXPECT_EQ(player.ProgressPosition(), 50);
   player.Seek(100);
   EXPECT_EQ(player.CurrentTime, 1700003600u);
-  for (int i = 0; i < 10; ++i) player.Tick();
+  for (int i = 0; i < 10; ++i)
+    player.Tick();
   player.Answer();
   EXPECT_EQ(player.Track(1).current, 10);
   player.StepPoint(-1);
@@ -160,7 +163,8 @@ TEST(ReplayPlayer, CommonTimeAndTracksThatCannotBeAnimated) {
   shortOne.AddTrack(Flight(1700000000, 40), "s", "");
   ASSERT_TRUE(shortOne.Initialise());
   EXPECT_EQ(shortOne.ProgressStep, 1u);
-  for (int i = 0; i < 20; ++i) shortOne.Tick();
+  for (int i = 0; i < 20; ++i)
+    shortOne.Tick();
   EXPECT_EQ(shortOne.ProgressPosition(), 20);
   while (shortOne.Tick()) {
   }
@@ -194,14 +198,18 @@ TEST(ReplayServer, AnswersAsGoogleEarthAsksOnLoopbackOnly) {
   EXPECT_GE(first.ms, TReplayServer::AnswerDelay);
   pugi::xml_document doc = ParseKml(first.body);
   EXPECT_STREQ(doc.select_node("/kml/Document/Folder[name='Models']/Placemark[@id='mPM1']/name")
-                   .node().text().get(), "Ben");
+                   .node()
+                   .text()
+                   .get(),
+               "Ben");
   EXPECT_STREQ(doc.select_node("//Placemark[@id='mPM0']/Model/Link/href").node().text().get(),
                "/models/glider.dae");
   EXPECT_TRUE(doc.select_node("/kml/Document/Folder[name='Labels']/Placemark[@id='lPM0']/Point"));
 
   // Then changes; two requests at once: one waits as the empty update.
   player.PlayState = gestPlaying;
-  for (int i = 0; i < 30; ++i) player.Tick();
+  for (int i = 0; i < 30; ++i)
+    player.Tick();
   const std::vector<TReply> two = Get({url, url});
   int updates = 0, empty = 0;
   for (const TReply& r : two) {

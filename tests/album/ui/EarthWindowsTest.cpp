@@ -4,6 +4,7 @@
 #include "album/ui/LegendFrame.h"
 #include "platform/ScriptedMessageBox.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,7 +12,6 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -57,8 +57,8 @@ TEST(LegendFrame, DrawsTheGradientAndTheBandForEachValue) {
   const struct {
     TLegendType type;
     const char* name;
-  } types[] = {{ltGpsAlt, "legend-altitude"}, {ltTrackSpeed, "legend-speed"},
-               {ltVario, "legend-climb"}};
+  } types[] = {
+      {ltGpsAlt, "legend-altitude"}, {ltTrackSpeed, "legend-speed"}, {ltVario, "legend-climb"}};
   for (const auto& t : types) {
     SCOPED_TRACE(t.name);
     TLegendFrame frame;
@@ -70,8 +70,8 @@ TEST(LegendFrame, DrawsTheGradientAndTheBandForEachValue) {
     frame.Legend().BandHigh = frame.Legend().ValueAt(0.5);
     const QImage image = frame.grab().toImage();
     ASSERT_TRUE(image.save(ScreenshotPath(t.name)));
-    EXPECT_EQ(PixelAtShare(image, 0.45), qRgb(255, 0, 0));  // inside the band
-    EXPECT_EQ(PixelAtShare(image, 1.0), qRgb(255, 0, 255)); // top value: magenta
+    EXPECT_EQ(PixelAtShare(image, 0.45), qRgb(255, 0, 0));   // inside the band
+    EXPECT_EQ(PixelAtShare(image, 1.0), qRgb(255, 0, 255));  // top value: magenta
     if (t.type != ltVario) {
       EXPECT_EQ(PixelAtShare(image, 0.0), qRgb(0, 3, 255));
     }
@@ -146,7 +146,8 @@ TEST(GePlayerWindow, NoTrackToAnimateGivesAMessage) {
   platform::ScopedMessageBox box;
   TGpsTrackList tracks;
   auto untimed = Flight("untimed", 1, 30);
-  for (TGpsPoint& p : untimed->Points) p.time = 0;
+  for (TGpsPoint& p : untimed->Points)
+    p.time = 0;
   tracks.Add(std::move(untimed));
   tracks.Add(std::make_unique<TGpsTrack>());
   TGePlayerWindow window(tracks, nullptr, QString());
