@@ -14,7 +14,7 @@
 enum TGEPlayerWinState { gewsNotInited, gewsNormal, gewsClosed };
 enum TGEPlayState { gestNotInited, gestPlaying, gestPaused };
 
-// The designed port of the replay server.
+// The default port of the replay server (the setting "GESetup_Port" may choose another).
 constexpr quint16 DefaultReplayPort = 7777;
 // Milliseconds of timer per second of track time, by index of the speed list (other: 100).
 int ReplaySpeedInterval(int index);
