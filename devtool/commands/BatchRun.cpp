@@ -1,0 +1,291 @@
+#include "devtool/commands/BatchRun.h"
+
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/GpsAccess.h"
+#include "devtool/access/HandOver.h"
+#include "devtool/commands/CommandLine.h"
+#include "devtool/commands/TrackLogSteps.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Notify.h"
+#include "devtool/core/Settings.h"
+#include "devtool/core/StatusText.h"
+#include "devtool/core/TransferContext.h"
+#include "devtool/files/FileFormats.h"
+#include "devtool/files/TrackFileFormats.h"
+#include "devtool/files/TrackFileText.h"
+#include "devtool/files/WaypointFile.h"
+#include "devtool/tracklog/IgcSteps.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsTrackDownload(BatchAction a) {
+  return a == BatchAction::OziLog || a == BatchAction::KmlLog || a == BatchAction::MpsLog;
+}
+bool IsWaypointDownload(BatchAction a) {
+  return a == BatchAction::ReadWaypoints || a == BatchAction::ReadGeoWaypoints;
+}
+bool IsWaypointUpload(BatchAction a) {
+  return a == BatchAction::WriteWaypoints || a == BatchAction::WriteWaypoints2;
+}
+
+// The output file rule: with OVERWRITE the file is created or replaced; otherwise it must be
+// new, unless the user, asked, lets it be replaced (a hidden run asks nobody and keeps it).
+// False when nothing is to be written.
+bool OutputCreation(const BatchCommand& command, const std::string& path, FileCreation& creation) {
+  creation = command.overwrite ? FileCreation::Replace : FileCreation::New;
+  if (command.overwrite || !Exists(path)) return true;
+  if (MessageBoxesSuppressed()) {
+    ShowErrorBox("File creation", "File already exists");
+    return false;
+  }
+  if (ShowQuestionBox("File creation", "File already exists, overwrite ?") != platform::mbOK)
+    return false;
+  creation = FileCreation::Replace;
+  return true;
+}
+
+// Writes the current track log as command asks; gives the positions written, -1 when none.
+int WriteTrackLog(const BatchCommand& command, ISplitLogChooser& chooser,
+                  ITransferContext* lines) {
+  const TrackLog& log = CurrentTrackLog();
+  if (log.points.empty()) {
+    ShowErrorBox("Download track log", "No positions");
+    return -1;
+  }
+  TrackPoints copy;
+  if (CopyCurrentTrackLogForSaving(copy, CurrentTrackLogSettings(), command.portName, chooser,
+                                   lines) <= 0 ||
+      copy.empty())
+    return -1;
+  const std::string path = SubstituteDateTime(command.fileName, copy.front().time);
+  const char* extension = command.action == BatchAction::KmlLog   ? "kml"
+                          : command.action == BatchAction::MpsLog ? "mps"
+                                                                  : "plt";
+  const FileFormat* format = FindFileFormat(extension, kContentTrackLog);
+  FileCreation creation;
+  if (!format || !format->writeTrack || !OutputCreation(command, path, creation)) return -1;
+  TrackFileWrite in;
+  in.points = copy;
+  in.description = log.description;
+  in.optimise.gapDistance = static_cast<std::int32_t>(SettingNumber(Setting::LoopFlightGap));
+  in.progress = lines;
+  if (format->writeTrack(path, creation, in) != 0) return -1;
+  CurrentTrackLog().saved = true;
+  const int count = static_cast<int>(copy.size());
+  if (lines) {
+    lines->SetProduct(path);
+    lines->SetStatus(FormatPercent("% positions written", count));
+  }
+  return count;
+}
+
+int WriteWaypointList(const BatchCommand& command, const Waypoints& waypoints,
+                      ITransferContext* lines) {
+  if (waypoints.empty()) {
+    ShowErrorBox("Download waypoints", "No waypoints");
+    return -1;
+  }
+  const char* kind = command.action == BatchAction::ReadGeoWaypoints ? "x.geo.wpt" : "x.ozi.wpt";
+  const FileFormat* format = FindWaypointFormatOfPath(kind);
+  FileCreation creation;
+  if (!format || !format->writeWaypoints || !OutputCreation(command, command.fileName, creation))
+    return -1;
+  if (format->writeWaypoints(command.fileName, creation, waypoints) != 0) return -1;
+  const int count = static_cast<int>(waypoints.size());
+  if (lines) {
+    lines->SetProduct(command.fileName);
+    lines->SetStatus(FormatPercent("% waypoints written", count));
+  }
+  return count;
+}
+
+// Reads the waypoints to upload; false after the error.
+bool ReadUploadFile(const BatchCommand& command, Waypoints& waypoints) {
+  std::string bytes;
+  if (const int code = ReadWholeFile(command.fileName, bytes); code != 0) {
+    ShowSystemError("Error opening waypoint file", code);
+    return false;
+  }
+  if (bytes.empty()) {
+    ShowErrorBox("Reading waypoint file", "File is empty");
+    return false;
+  }
+  return ReadWaypointFile(bytes, nullptr, waypoints) > 0;
+}
+
+int ConvertWaypointFile(const BatchCommand& command) {
+  Waypoints waypoints;
+  const FileFormat* format = FindWaypointFormatOfPath(command.destination);
+  BatchCommand source = command;
+  bool ok = format && format->writeWaypoints && ReadUploadFile(source, waypoints);
+  if (ok && Exists(command.destination) &&
+      ShowQuestionBox("File creation", "File already exists, overwrite ?") != platform::mbOK)
+    ok = false;
+  ok = ok && format->writeWaypoints(command.destination, FileCreation::Replace, waypoints) == 0;
+  if (!ok) {
+    ShowErrorBox(kCommandLineCaption, "Waypoint file conversion failed");
+    NotifyHost("Waypoint file conversion failed");
+    return 1;
+  }
+  NotifyHost("Waypoint file converted");
+  return 0;
+}
+
+}  // namespace
+
+std::string SubstituteDateTime(const std::string& name, GpsTime first) {
+  const CalendarTime t = GpsTimeToCalendar(first);
+  char date[16], time[16];
+  std::snprintf(date, sizeof date, "%d%02d%02d", t.year, t.month, t.day);
+  std::snprintf(time, sizeof time, "%02d%02d%02d", t.hour, t.minute, t.second);
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    if (name.compare(i, 5, "$date") == 0) {
+      out += date;
+      i += 5;
+    } else if (name.compare(i, 5, "$time") == 0) {
+      out += time;
+      i += 5;
+    } else {
+      out += name[i++];
+    }
+  }
+  return out;
+}
+
+bool RunsBeforeWindow(BatchAction action) {
+  return action == BatchAction::ConvertWaypoints;
+}
+
+int ConvertBeforeWindow(const BatchCommand& command) {
+  if (command.action == BatchAction::ConvertWaypoints) return ConvertWaypointFile(command);
+  return 0;
+}
+
+int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* receiver,
+                   ISplitLogChooser& chooser, std::function<void(bool)> finished) {
+  BatchCommand* command = CurrentBatchCommand();
+  if (!command) return 0;
+  // The port given on the command line is the driver's port for this run ("/unknown" and no
+  // port at all keep the configured one).
+  if (!command->portName.empty()) SetSettingText(Setting::PortName, command->portName);
+  SetCommandLineTimeout(command->timeout);
+  const BatchAction a = command->action;
+  const bool exitWhenDone = command->exitWhenDone;
+  const auto refused = [&] {
+    SetLastTransferFailed(true);  // a transfer that never started failed
+    NotifyHost("Transfer completed (error)");
+    return exitWhenDone ? -1 : 0;
+  };
+  int type = 0, parameter = 0;
+  ActionProtocol(*command, type, parameter);
+  const CompletionCallback done =
+      HandOverTo(receiver, [&session, lines, &chooser, finished](TransferResult& result) {
+        finished(FinishBatchAction(session, result, lines, chooser) == 1);
+      });
+
+  if (IsTrackDownload(a)) {
+    if (StartTrackLogRead(session, lines, type, parameter, done) != 0) return refused();
+    NotifyHost("Transfer started");
+    return 0;
+  }
+  if (IsWaypointDownload(a)) {
+    if (StartWaypointRead(session, lines, type, parameter, done) != 0) return refused();
+    NotifyHost("Transfer started");
+    StartWaypointCountNotifications();
+    return 0;
+  }
+  if (IsWaypointUpload(a)) {
+    Waypoints waypoints;
+    if (!ReadUploadFile(*command, waypoints)) return refused();
+    if (lines) {
+      lines->SetStatus(FormatPercent("% waypoints read", static_cast<int>(waypoints.size())));
+      lines->SetProduct(command->fileName);
+    }
+    session.waypoints = waypoints;
+    session.view = ViewMode::Waypoints;
+    std::vector<int> rows(waypoints.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    // The instruments' families name their waypoints from identifier and comment; a Garmin
+    // takes them as they are.
+    const bool named = type != protocol_type::kGarminSerial &&
+                       type != protocol_type::kGarminUsb && type != protocol_type::kDigifly &&
+                       type != protocol_type::kMlr && type != protocol_type::kTopNavigator &&
+                       type != protocol_type::kMagellan && type != protocol_type::kXcTrainer;
+    const NamingMode mode = !named ? NamingMode::Unchanged
+                            : a == BatchAction::WriteWaypoints2 ? NamingMode::IdAndName
+                                                                : NamingMode::OnlyName;
+    const WaypointCommand upload{"", type,
+                                 type == protocol_type::kDigifly ? parameter
+                                                                 : static_cast<int>(mode)};
+    if (StartWaypointWrite(session, lines, upload, rows, done) != 0) return refused();
+    NotifyHost("Transfer started");
+    return 0;
+  }
+  if (a == BatchAction::LogFile) {
+    std::string bytes;
+    if (const int code = ReadWholeFile(command->fileName, bytes); code != 0) {
+      ShowSystemError("Error opening file", code);
+      SetBatchCommand(nullptr);
+      return 0;
+    }
+    const std::size_t dot = command->fileName.rfind('.');
+    const FileFormat* format = FindFileFormat(command->fileName.substr(dot + 1), kContentTrackLog);
+    TrackFileResult read;
+    if (bytes.empty()) {
+      ShowErrorBox("Reading track log file", "File is empty");
+    } else if (format && format->readTrack && format->readTrack(bytes, nullptr, read) > 0) {
+      TrackLog log;
+      log.points = std::move(read.points);
+      log.description.utc = read.utc;
+      log.downloadTime = CalendarNowUtc();
+      const int count = static_cast<int>(log.points.size());
+      ReplaceCurrentTrackLog(std::move(log));
+      if (lines) lines->SetStatus(FormatPercent("% positions read (Signature ignored)", count));
+    } else if (lines) {
+      lines->SetStatus("No positions found");
+    }
+    if (lines) lines->SetProduct(command->fileName);
+    session.view = ViewMode::TrackLog;
+    SetBatchCommand(nullptr);  // the file is open: the window goes on interactively
+    return 0;
+  }
+  SetBatchCommand(nullptr);  // no action: the window runs as without options
+  return 0;
+}
+
+int FinishBatchAction(DriverSession& session, TransferResult& result, ITransferContext* lines,
+                      ISplitLogChooser& chooser) {
+  BatchCommand* command = CurrentBatchCommand();
+  bool ok = false;
+  if (!command) {
+    FinishTransfer(session, result);
+    return 0;
+  }
+  const BatchAction a = command->action;
+  if (IsTrackDownload(a)) {
+    ok = FinishTrackLogRead(session, result, lines) >= 0 &&
+         WriteTrackLog(*command, chooser, lines) > 0;
+  } else if (IsWaypointDownload(a)) {
+    ok = FinishWaypointRead(session, result) >= 0 &&
+         WriteWaypointList(*command, session.waypoints, lines) > 0;
+  } else {
+    ok = FinishTransfer(session, result) >= 0;
+  }
+  // A run that wrote nothing failed, whatever the unit answered.
+  if (!ok) SetLastTransferFailed(true);
+  NotifyHost(ok ? "Transfer completed" : "Transfer completed (error)");
+  if (command->exitWhenDone) return 1;
+  SetBatchCommand(nullptr);
+  return 0;
+}
