@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
   int exitCode = -1;
   QStringList notifications;
   QString err;
@@ -42,7 +42,7 @@ class NavdropCommandLine : public ::testing::Test {
   QString Path(const QString& name) const { return dir.filePath(name); }
 
   // Runs Navdrop with args while the events (the notifications) are handled.
-  Run Navdrop(const QStringList& args) {
+  Outcome Navdrop(const QStringList& args) {
     received.clear();
     QProcess process;
     process.start(QStringLiteral(NAVDROP_BINARY), args);
@@ -52,6 +52,11 @@ class NavdropCommandLine : public ::testing::Test {
     while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       process.waitForFinished(20);
+    }
+    if (process.state() != QProcess::NotRunning) {
+      ADD_FAILURE() << "Navdrop still runs: " << args.join(' ').toStdString();
+      process.kill();
+      process.waitForFinished(5000);
     }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     QCoreApplication::processEvents();
@@ -82,7 +87,7 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
   Simulator sim(pty, device);
   sim.Start();
   const QString plt = Path("trackinfo.gpx.ozi");
-  const Run run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
                            "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
   sim.Stop();
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -104,7 +109,7 @@ TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   Simulator sim(pty, device);
   sim.Start();
   const QString read = Path("trackinfo.gpx.ozi");
-  const Run down = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+  const Outcome down = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
                             "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + read});
   EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
   EXPECT_EQ(down.notifications.first(), "Transfer started");
@@ -125,7 +130,7 @@ TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   in.close();
   const QString wpt = Path("wptogps.gpx.wpt");
   Babel(Path("wptogps.gpx"), "gpx", "ozi", wpt);
-  const Run up = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
+  const Outcome up = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
                           "/notify=" + receiver.Name(), "/wr_wpt=" + wpt});
   sim.Stop();
   EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
@@ -148,7 +153,7 @@ TEST_F(NavdropCommandLine, ASilentUnitFailsWithTheReasonOnStandardError) {
   Simulator sim(pty, device, faults);
   sim.Start();
   const QString plt = Path("trackinfo.gpx.ozi");
-  const Run run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
                            "/notify=" + receiver.Name(), "/exit", "/timeout=2", "/ozi_log=" + plt});
   sim.Stop();
   EXPECT_EQ(run.exitCode, 1);
@@ -172,16 +177,16 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   Simulator sim(pty, device);
   sim.Start();
   const std::vector<Case> cases = {
-      {{"/gps=nothing", "/win=0", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/gps=flymaster", "/win=0", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
+      {{"/win=0", "/gps=flymaster", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
        "File already exists"},
-      {{"/com=/dev/no-such-port", "/win=0", "/exit", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
+      {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
   };
   for (const Case& c : cases) {
-    const Run run = Navdrop(c.args);
+    const Outcome run = Navdrop(c.args);
     EXPECT_EQ(run.exitCode, c.status) << c.args.join(' ').toStdString();
     EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
   }
