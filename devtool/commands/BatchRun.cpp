@@ -14,7 +14,9 @@
 #include "devtool/files/TrackFileFormats.h"
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/WaypointFile.h"
+#include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/IgcSteps.h"
+#include "devtool/tracklog/SafeFileWrite.h"
 
 #include <sys/stat.h>
 
@@ -29,7 +31,8 @@ bool Exists(const std::string& path) {
 }
 
 bool IsTrackDownload(BatchAction a) {
-  return a == BatchAction::OziLog || a == BatchAction::KmlLog || a == BatchAction::MpsLog;
+  return a == BatchAction::OziLog || a == BatchAction::KmlLog || a == BatchAction::MpsLog ||
+         a == BatchAction::IgcLog;
 }
 bool IsWaypointDownload(BatchAction a) {
   return a == BatchAction::ReadWaypoints || a == BatchAction::ReadGeoWaypoints;
@@ -87,6 +90,90 @@ int WriteTrackLog(const BatchCommand& command, ISplitLogChooser& chooser,
     lines->SetStatus(FormatPercent("% positions written", count));
   }
   return count;
+}
+
+// The highest flight number a generated IGC name tries.
+constexpr int kMaxFlightNumber = 35;
+
+// Writes the current track log as IGC by the IGC naming rule; gives the positions written (the
+// bytes for an instrument's own file), -1 after the error.
+int WriteIgcLog(const BatchCommand& command, ISplitLogChooser& chooser, ITransferContext* lines) {
+  static constexpr char kCaption[] = "Save IGC log";
+  const TrackLog& log = CurrentTrackLog();
+  std::string text, serial;
+  GpsTime date = 0;
+  int count = 0;
+  const bool instrumentFile = !log.signedIgc.empty();
+  if (instrumentFile) {
+    // The instrument's signed file goes out unchanged.
+    text = log.signedIgc;
+    date = log.signedIgcDate;
+    serial = log.signedIgcSerial;
+    count = static_cast<int>(log.points.size());
+  } else {
+    if (log.points.empty()) {
+      ShowErrorBox(kCaption, "No positions");
+      return -1;
+    }
+    TrackPoints copy;
+    if (CopyCurrentTrackLogForSaving(copy, CurrentTrackLogSettings(), command.portName, chooser,
+                                     lines) <= 0 ||
+        copy.empty())
+      return -1;
+    IgcWriteInput in;
+    in.points = copy;
+    in.origin = log.description.origin;
+    in.sign = log.description.origin == kOriginDownload;
+    in.pilot = command.pilot;
+    in.gliderId = command.gliderId;
+    in.productDescription = log.description.productDescription;
+    in.downloadTime = log.downloadTime;
+    if (WriteIgcText(in, text) < 0) {
+      ShowErrorBox(kCaption, "Memory allocation error");
+      return -1;
+    }
+    serial = "000";
+    date = copy.front().time;
+    count = static_cast<int>(copy.size());
+  }
+  const std::string value = SubstituteDateTime(command.fileName, date);
+  const bool generated = value.back() == '/';
+  const FileCreation creation = command.overwrite ? FileCreation::Replace : FileCreation::New;
+  const CalendarTime day = GpsTimeToCalendar(date);
+  for (int number = 1;; ++number) {
+    std::string path = value;
+    if (generated) {
+      if (number > kMaxFlightNumber) {
+        ShowErrorBox(kCaption, "No free flight number available");
+        return -1;
+      }
+      char name[96];
+      std::snprintf(name, sizeof name, "%d-%02d-%02d-%s-%s-%02d.igc", day.year, day.month,
+                    day.day, instrumentFile ? "xxx" : "xqv", serial.c_str(), number);
+      path += name;
+    }
+    if (path.size() >= 4096) {
+      ShowErrorBox(kCaption, "Too long file name");
+      return -1;
+    }
+    std::string why;
+    const FileWriteResult written = WriteFileSafely(path, text, creation, &why);
+    if (written == FileWriteResult::Written) {
+      if (lines) {
+        lines->SetProduct(path);
+        lines->SetStatus(FormatPercent("% positions written", count));
+      }
+      return count;
+    }
+    if (written == FileWriteResult::Exists && generated) continue;  // the next flight number
+    if (written == FileWriteResult::WriteFailed)
+      ShowErrorBox(kCaption, "File write error: " + why);
+    else if (command.overwrite)
+      ShowErrorBox(kCaption, "File open error");
+    else
+      ShowErrorBox(kCaption, "File open error, possibly already existing");
+    return -1;
+  }
 }
 
 int WriteWaypointList(const BatchCommand& command, const Waypoints& waypoints,
@@ -275,7 +362,8 @@ int FinishBatchAction(DriverSession& session, TransferResult& result, ITransferC
   const BatchAction a = command->action;
   if (IsTrackDownload(a)) {
     ok = FinishTrackLogRead(session, result, lines) >= 0 &&
-         WriteTrackLog(*command, chooser, lines) > 0;
+         (a == BatchAction::IgcLog ? WriteIgcLog(*command, chooser, lines)
+                                   : WriteTrackLog(*command, chooser, lines)) > 0;
   } else if (IsWaypointDownload(a)) {
     ok = FinishWaypointRead(session, result) >= 0 &&
          WriteWaypointList(*command, session.waypoints, lines) > 0;

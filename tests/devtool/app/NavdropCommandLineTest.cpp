@@ -196,6 +196,34 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   EXPECT_FALSE(QFile::exists(Path("t.plt")));
 }
 
+TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
+  GarminUnit unit(DemoGarminSetup(120, 1));  // flown on 2023-05-31
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const auto touch = [this](int number) {
+    QFile file(Path(QString("2023-05-31-xqv-000-%1.igc").arg(number, 2, 10, QChar('0'))));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  for (int n = 1; n <= 3; ++n) touch(n);
+  const QStringList args = {"/com=" + Port(), "/gps=garmin", "/win=0", "/exit", "/pilot=Ann Lee",
+                            "/igc_log=" + dir.path() + "/"};
+  const Outcome fourth = Navdrop(args);
+  EXPECT_EQ(fourth.exitCode, 0) << fourth.err.toStdString();
+  QFile written(Path("2023-05-31-xqv-000-04.igc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray igc = written.readAll();
+  EXPECT_TRUE(igc.startsWith("A")) << igc.left(80).toStdString();
+  EXPECT_TRUE(igc.contains("Ann Lee"));
+  EXPECT_EQ(igc.count("\r\nB"), 120);
+
+  for (int n = 5; n <= 35; ++n) touch(n);
+  const Outcome full = Navdrop(args);
+  sim.Stop();
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
+}
+
 TEST_F(NavdropCommandLine, HelpShowsTheOneCommandDownload) {
   QProcess help;
   help.start(QStringLiteral(NAVDROP_BINARY), {"--help"});

@@ -62,7 +62,8 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/gps=iqcompeo", "/usb", "/rd_wpt=x"}, "No USB serial port found"},
       {{"/gps=garmin", "/usb", "/rd_wpt=x"}, ""},
       {{"/gps=garmin", "/unknown", "/rd_wpt=x"}, ""},
-      {{"/gps=garmin", "/igc_log=/tmp/"}, "IGC_LOG is not available yet"},
+      {{"/gps=garmin", "/igc_log=/tmp/"}, ""},
+      {{"/gps=topnav", "/igc_log=/tmp/"}, "Unsupported GPS for IGC track log download"},
       {{"/dat2kml=/tmp/flight"}, "DAT2KML is not available yet"},
   };
   for (const Case& c : cases) {
