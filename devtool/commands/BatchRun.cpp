@@ -213,12 +213,11 @@ bool ReadUploadFile(const BatchCommand& command, Waypoints& waypoints) {
 int ConvertWaypointFile(const BatchCommand& command) {
   Waypoints waypoints;
   const FileFormat* format = FindWaypointFormatOfPath(command.destination);
-  BatchCommand source = command;
-  bool ok = format && format->writeWaypoints && ReadUploadFile(source, waypoints);
-  if (ok && Exists(command.destination) &&
-      ShowQuestionBox("File creation", "File already exists, overwrite ?") != platform::mbOK)
-    ok = false;
-  ok = ok && format->writeWaypoints(command.destination, FileCreation::Replace, waypoints) == 0;
+  FileCreation creation = FileCreation::New;
+  // An existing destination follows the output file rule: a hidden run cannot be asked.
+  const bool ok = format && format->writeWaypoints && ReadUploadFile(command, waypoints) &&
+                  OutputCreation(command, command.destination, creation) &&
+                  format->writeWaypoints(command.destination, creation, waypoints) == 0;
   if (!ok) {
     ShowErrorBox(kCommandLineCaption, "Waypoint file conversion failed");
     NotifyHost("Waypoint file conversion failed");

@@ -224,6 +224,31 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
   EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
 }
 
+TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
+  QFile source(Path("points.wpt"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\n"
+               "Reserved 3\r\n"
+               "1,HUT,46.500000,7.250000,,0,1,3,0,65535,Mountain hut,0,0,0,6890,6,0,17\r\n");
+  source.close();
+  struct Case {
+    QString destination;
+    int status;
+  };
+  for (const Case& c : {Case{Path("out.wpt"), 1}, Case{Path("out.geo.wpt"), 0},
+                        Case{Path("out.gpx"), 0}}) {
+    const Outcome run = Navdrop({"/win=0", "/notify=" + receiver.Name(),
+                                 "/wptsrc=" + source.fileName(), "/wptdest=" + c.destination});
+    EXPECT_EQ(run.exitCode, c.status) << c.destination.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.notifications, QStringList{c.status == 0 ? "Waypoint file converted"
+                                                           : "Waypoint file conversion failed"});
+    EXPECT_EQ(QFile::exists(c.destination), c.status == 0);
+  }
+  QFile geo(Path("out.geo.wpt"));
+  ASSERT_TRUE(geo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(geo.readAll().contains("HUT"));
+}
+
 TEST_F(NavdropCommandLine, HelpShowsTheOneCommandDownload) {
   QProcess help;
   help.start(QStringLiteral(NAVDROP_BINARY), {"--help"});
