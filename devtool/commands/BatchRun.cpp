@@ -11,6 +11,7 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/core/TransferContext.h"
 #include "devtool/files/FileFormats.h"
+#include "devtool/files/KmlTrackFile.h"
 #include "devtool/files/TrackFileFormats.h"
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/WaypointFile.h"
@@ -227,6 +228,82 @@ int ConvertWaypointFile(const BatchCommand& command) {
   return 0;
 }
 
+// The longest file name the conversions take.
+constexpr std::size_t kMaxConversionName = 4095;
+
+// KML2IGC: the exit status and one line on standard error for each failure.
+int KmlToIgc(const std::string& source) {
+  const auto fail = [](int status, const char* text) {
+    std::fprintf(stderr, "Kml2igc: %s\n", text);
+    return status;
+  };
+  if (source.size() > kMaxConversionName) return fail(-1, "Too long file name");
+  std::string bytes;
+  if (ReadWholeFile(source, bytes) != 0) return fail(-2, "Failed to open source file");
+  if (bytes.empty()) return fail(-4, "Source file is empty");
+  TrackFileResult read;
+  if (ReadKmlTrack(bytes, true, nullptr, read) <= 0)
+    return fail(-7, "No tracklog found in source file");
+  IgcWriteInput in;
+  in.points = read.points;
+  in.serial.clear();
+  in.downloadTime = CalendarNowUtc();
+  std::string text;
+  if (WriteIgcText(in, text) < 0) return fail(-8, "Failed to generate igc file contents");
+  const std::size_t slash = source.rfind('/');
+  const std::size_t dot = source.rfind('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string target = (hasDot ? source.substr(0, dot) : source) + ".igc";
+  switch (WriteFileSafely(target, text, FileCreation::Replace)) {
+    case FileWriteResult::Written: return 0;
+    case FileWriteResult::WriteFailed: return fail(-10, "Failed to write to the igc file");
+    default: return fail(-9, "Failed to create igc file");
+  }
+}
+
+// IGC2KML: name.igc read, name.kml written. Gives the exit status.
+int IgcToKml(const BatchCommand& command) {
+  static constexpr char kCaption[] = "Reading IGC log file";
+  if (command.fileName.size() > kMaxConversionName) {
+    ShowErrorBox(kCaption, "File name too long");
+    return 1;
+  }
+  std::string bytes;
+  if (const int code = ReadWholeFile(command.fileName + ".igc", bytes); code != 0) {
+    ShowErrorBox("Error opening file", SystemErrorText(code));
+    return 1;
+  }
+  if (bytes.empty()) {
+    ShowErrorBox(kCaption, "File is empty");
+    return 1;
+  }
+  TrackLog log;
+  if (ReadIgcFile(bytes, log) <= 0) return 1;
+  KmlTrackFileInput in;
+  in.points = log.points;
+  in.utc = true;
+  in.pressure = log.description.pressureAltitude;
+  in.optimise.gapDistance = static_cast<std::int32_t>(SettingNumber(Setting::LoopFlightGap));
+  const FileCreation creation = command.overwrite ? FileCreation::Replace : FileCreation::New;
+  return WriteKmlTrackFile(command.fileName + ".kml", creation, in) == 0 ? 0 : 1;
+}
+
+// CHKKML: 1 when the file's track hash is valid, else 0.
+int CheckKmlHash(const BatchCommand& command) {
+  std::string bytes;
+  if (const int code = ReadWholeFile(command.fileName, bytes); code != 0) {
+    ShowErrorBox("Error opening file", SystemErrorText(code));
+    return 0;
+  }
+  if (bytes.empty()) {
+    ShowErrorBox("Reading track log file", "File is empty");
+    return 0;
+  }
+  TrackFileResult read;
+  if (ReadKmlTrack(bytes, MessageBoxesSuppressed(), nullptr, read) <= 0) return 0;
+  return read.hashState == kHashVerified ? 1 : 0;
+}
+
 }  // namespace
 
 std::string SubstituteDateTime(const std::string& name, GpsTime first) {
@@ -250,12 +327,18 @@ std::string SubstituteDateTime(const std::string& name, GpsTime first) {
 }
 
 bool RunsBeforeWindow(BatchAction action) {
-  return action == BatchAction::ConvertWaypoints;
+  return action == BatchAction::ConvertWaypoints || action == BatchAction::Kml2Igc ||
+         action == BatchAction::Igc2Kml || action == BatchAction::CheckKml;
 }
 
 int ConvertBeforeWindow(const BatchCommand& command) {
-  if (command.action == BatchAction::ConvertWaypoints) return ConvertWaypointFile(command);
-  return 0;
+  switch (command.action) {
+    case BatchAction::ConvertWaypoints: return ConvertWaypointFile(command);
+    case BatchAction::Kml2Igc: return KmlToIgc(command.fileName);
+    case BatchAction::Igc2Kml: return IgcToKml(command);
+    case BatchAction::CheckKml: return CheckKmlHash(command);
+    default: return 0;
+  }
 }
 
 int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* receiver,

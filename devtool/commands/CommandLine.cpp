@@ -340,10 +340,7 @@ const char* NotBuiltYet(BatchAction action) {
     case BatchAction::UserName: return "USERNAME is not available yet";
     case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
     case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
-    case BatchAction::CheckKml: return "CHKKML is not available yet";
-    case BatchAction::Igc2Kml: return "IGC2KML is not available yet";
     case BatchAction::Dat2Kml: return "DAT2KML is not available yet";
-    case BatchAction::Kml2Igc: return "KML2IGC is not available yet";
     default: return nullptr;
   }
 }
@@ -558,6 +555,9 @@ Actions (the last one given counts):
   /wr_wpt=FILE     upload the waypoints of a file    /wr_wpt2=FILE  identifier and name joined
   /wptsrc=FILE /wptdest=FILE   convert a waypoint file (format by the destination's ending)
   /logfile=FILE    open a track log file in the window
+  /kml2igc=FILE    write FILE's track as FILE.igc (exit status 0, or negative with the reason)
+  /igc2kml=NAME    write NAME.igc as NAME.kml
+  /chkkml=FILE     exit status 1 when the track hash of the KML file is valid, else 0
   "$date" and "$time" in a track file name become the date and time of the first point.
 Options of the run:
   /overwrite       replace existing output files (without it an existing file is kept)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -247,6 +248,47 @@ TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
   QFile geo(Path("out.geo.wpt"));
   ASSERT_TRUE(geo.open(QIODevice::ReadOnly));
   EXPECT_TRUE(geo.readAll().contains("HUT"));
+}
+
+TEST_F(NavdropCommandLine, ChecksAndConvertsKmlAndIgcFiles) {
+  GarminUnit unit(DemoGarminSetup(200, 1));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString kml = Path("flight.kml");
+  const Outcome download = Navdrop({"/com=" + Port(), "/win=0", "/exit", "/kml_log=" + kml});
+  sim.Stop();
+  ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+
+  // A file written by the download carries a valid track hash; a changed one does not.
+  EXPECT_EQ(Navdrop({"/win=0", "/chkkml=" + kml}).exitCode, 1);
+  QFile original(kml);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QByteArray text = original.readAll();
+  original.close();
+  // The track's placemark comes last; change the first digit of its first position.
+  qsizetype at = text.lastIndexOf("<coordinates>");
+  while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  text[at] = text[at] == '1' ? '2' : '1';
+  QFile changed(Path("changed.kml"));
+  ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+  changed.write(text);
+  changed.close();
+  EXPECT_EQ(Navdrop({"/win=0", "/chkkml=" + changed.fileName()}).exitCode, 0);
+
+  const Outcome toIgc = Navdrop({"/kml2igc=" + kml});
+  EXPECT_EQ(toIgc.exitCode, 0) << toIgc.err.toStdString();
+  QFile igc(Path("flight.igc"));
+  ASSERT_TRUE(igc.open(QIODevice::ReadOnly));
+  EXPECT_EQ(igc.readAll().count("\r\nB"), 200);
+  const Outcome missing = Navdrop({"/kml2igc=" + Path("none.kml")});
+  EXPECT_EQ(missing.exitCode, 254);  // -2 as the system passes it on
+  EXPECT_EQ(missing.err, "Kml2igc: Failed to open source file\n");
+
+  ASSERT_TRUE(QFile::remove(kml));
+  const Outcome toKml = Navdrop({"/win=0", "/igc2kml=" + Path("flight")});
+  EXPECT_EQ(toKml.exitCode, 0) << toKml.err.toStdString();
+  EXPECT_TRUE(QFile::exists(kml));
 }
 
 TEST_F(NavdropCommandLine, HelpShowsTheOneCommandDownload) {
