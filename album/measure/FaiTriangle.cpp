@@ -3,8 +3,20 @@
 #include "album/track/GpsTrack.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+bool Planar(const TKCoef& k) {
+  return k.kx > 1e-4 && k.ky > 1e-4;
+}
+
+// The planar distance KDistance gives with set coefficients, not counted.
+double PlanarDistance(const TMeasurePos& a, const TMeasurePos& b, const TKCoef& k) {
+  const double x = k.kx * (a.longitude - b.longitude);
+  const double y = k.ky * (a.latitude - b.latitude);
+  return std::sqrt(x * x + y * y);
+}
 
 // Whether [a, b] and [c, e] overlap as the box test sees it.
 bool Overlap(double a, double b, double c, double e) {
@@ -70,6 +82,35 @@ TAreasTriPossible TTrackMeasurerFaiTriangle::CheckFaiTriAreas(
   return result;
 }
 
+void TTrackMeasurerFaiTriangle::TestThirdCorners(TResultRecList& res, int areasIdx, int i, int j,
+                                                 double dij, int firstK, int endK, double q,
+                                                 double minSide) {
+  for (int k = firstK; k < endK; ++k) {
+    const double djk = ad.Distance(areasIdx, j, k);
+    ++stats.DistanceCacheCalls;
+    if (djk + q < minSide) continue;
+    const double gap = ad.GetMinUndershotAreas(areasIdx, i, k);
+    const double dik = ad.Distance(areasIdx, i, k);
+    ++stats.DistanceCacheCalls;
+    // Boxes whose longest perimeter cannot make a record are left out before the corner
+    // tests: below the minimum, a gap above a fifth of it, or no chance of reaching the best
+    // guaranteed distance (CheckFaiTriAreas would give atpNever or a possible distance below
+    // both).
+    const double longest = (dij + q) + (djk + q) + (dik + q);
+    const double minUndershot = std::max(gap - q, 0.0);
+    if (longest < minDistanceToFind || 0.2 * longest < minUndershot ||
+        std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist) {
+      ++stats.CheckFaiTriAreasCalls;
+      continue;
+    }
+    double guaranteed, possible;
+    const TAreasTriPossible atp = CheckFaiTriAreas(
+        std::max(dij - q, 0.0), dij + q, std::max(djk - q, 0.0), djk + q, std::max(dik - q, 0.0),
+        dik + q, guaranteed, possible, std::max(gap - q, 0.0), gap + q);
+    AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
+  }
+}
+
 void TTrackMeasurerFaiTriangle::TestTriangles(TResultRecList& res, int areasIdx, int i, int firstJ,
                                               int endJ, int firstK, int endK, double q,
                                               double minSide) {
@@ -77,30 +118,7 @@ void TTrackMeasurerFaiTriangle::TestTriangles(TResultRecList& res, int areasIdx,
     const double dij = ad.Distance(areasIdx, i, j);
     ++stats.DistanceCacheCalls;
     if (dij + q < minSide) continue;
-    for (int k = std::max(firstK, j); k < endK; ++k) {
-      const double djk = ad.Distance(areasIdx, j, k);
-      ++stats.DistanceCacheCalls;
-      if (djk + q < minSide) continue;
-      const double gap = ad.GetMinUndershotAreas(areasIdx, i, k);
-      const double dik = ad.Distance(areasIdx, i, k);
-      ++stats.DistanceCacheCalls;
-      // Boxes whose longest perimeter cannot make a record are left out before the corner
-      // tests: below the minimum, a gap above a fifth of it, or no chance of reaching the best
-      // guaranteed distance (CheckFaiTriAreas would give atpNever or a possible distance below
-      // both).
-      const double longest = (dij + q) + (djk + q) + (dik + q);
-      const double minUndershot = std::max(gap - q, 0.0);
-      if (longest < minDistanceToFind || 0.2 * longest < minUndershot ||
-          std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist) {
-        ++stats.CheckFaiTriAreasCalls;
-        continue;
-      }
-      double guaranteed, possible;
-      const TAreasTriPossible atp = CheckFaiTriAreas(
-          std::max(dij - q, 0.0), dij + q, std::max(djk - q, 0.0), djk + q, std::max(dik - q, 0.0),
-          dik + q, guaranteed, possible, std::max(gap - q, 0.0), gap + q);
-      AddAreasRecord(res, i, j, k, atp, guaranteed, possible);
-    }
+    TestThirdCorners(res, areasIdx, i, j, dij, std::max(firstK, j), endK, q, minSide);
   }
 }
 
@@ -108,8 +126,39 @@ void TTrackMeasurerFaiTriangle::FindUpperLevelPhase(TResultRecList& res, int are
   const int n = ad.AreaCount(areasIdx);
   const double q = float(2 * ad.AreaRadius(areasIdx));
   const double minSide = SideShare() * std::max(res.maxGuaranteededDist, minDistanceToFind);
-  for (int i = 0; i < n; ++i)
-    TestTriangles(res, areasIdx, i, i, n, 0, n, q, minSide);
+  // Every triple of areas, but the third corners go by blocks of consecutive areas: the longest
+  // distances from the first and second corner to a block, and the least closing distance of
+  // its first area (the closing bound only grows along the track), bound every box of the
+  // block; a block none of whose boxes could pass the tests of TestThirdCorners is skipped as a
+  // whole. The records are those of the plain walk over every triple, in the same order.
+  constexpr int kBlock = 16;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  fBlockMax.assign(std::size_t(n) * std::size_t(blocks), 0.0f);
+  for (int a = 0; a < n; ++a) {
+    float* row = fBlockMax.data() + std::size_t(a) * std::size_t(blocks);
+    for (int c = 0; c < n; ++c)
+      row[c / kBlock] = std::max(row[c / kBlock], ad.Distance(areasIdx, a, c));
+  }
+  for (int i = 0; i < n; ++i) {
+    const float* fromI = fBlockMax.data() + std::size_t(i) * std::size_t(blocks);
+    for (int j = i; j < n; ++j) {
+      const double dij = ad.Distance(areasIdx, i, j);
+      ++stats.DistanceCacheCalls;
+      if (dij + q < minSide) continue;
+      const float* fromJ = fBlockMax.data() + std::size_t(j) * std::size_t(blocks);
+      for (int k = j; k < n;) {
+        const int block = k / kBlock;
+        const int end = std::min(n, (block + 1) * kBlock);
+        const double djk = fromJ[block], dik = fromI[block];
+        const double longest = (dij + q) + (djk + q) + (dik + q);
+        const double minUndershot = std::max(double(ad.MinLine(areasIdx, i, k)) - q, 0.0);
+        if (!(djk + q < minSide || longest < minDistanceToFind || 0.2 * longest < minUndershot ||
+              std::max(0.0, longest - minUndershot) < res.maxGuaranteededDist))
+          TestThirdCorners(res, areasIdx, i, j, dij, k, end, q, minSide);
+        k = end;
+      }
+    }
+  }
 }
 
 void TTrackMeasurerFaiTriangle::FindMiddleLevelsPhase(TResultRecList& res, const TResultRec& rec,
@@ -133,7 +182,7 @@ double TTrackMeasurerFaiTriangle::Side(const TMeasurePos& a, const TMeasurePos& 
     exact.r = VincentyInverse(a.geo, b.geo);
     exact.known = true;
   }
-  return KDistanceAccurate(stats, a, b, exact.r, k);
+  return KDistanceAccurateOrLocal(stats, a, b, exact.r, k);
 }
 
 void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResultRec& rec, int) {
@@ -150,6 +199,7 @@ void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResu
   fExact12.assign(na * nb, TExact{});
   fExact23.assign(nb * nc, TExact{});
   fExact13.assign(na * nc, TExact{});
+  bool bounded = false;
   for (std::size_t ia = 0; ia < na; ++ia) {
     const int a = fFirst[ia];
     const TMeasurePos& pa = ad.PointPos(a);
@@ -159,6 +209,25 @@ void TTrackMeasurerFaiTriangle::FindPointsPhase(TResultRecList& res, const TResu
       const TMeasurePos& pb = ad.PointPos(b);
       const double d12 = Side(pa, pb, k12, fExact12[ia * nb + ib]);
       if (d12 < minSide) continue;
+      // Once the three pairs of coefficients are set, the sides to the third corners are planar
+      // and fixed: their longest from each first and second corner bound the pair's triangles,
+      // and a pair that cannot beat the best is passed over as its third corners would be (no
+      // more ellipsoidal distance comes that could raise the minimum).
+      if (!bounded && Planar(k12) && Planar(k23) && Planar(k13) &&
+          stats.AccurateDistanceCalls - accurate0 <= 3) {
+        fLongest23.assign(nb, 0);
+        fLongest13.assign(na, 0);
+        for (std::size_t jc = 0; jc < nc; ++jc) {
+          const TMeasurePos& pc = ad.PointPos(fThird[jc]);
+          for (std::size_t jb = 0; jb < nb; ++jb)
+            fLongest23[jb] = std::max(fLongest23[jb], PlanarDistance(ad.PointPos(fSecond[jb]), pc, k23));
+          for (std::size_t ja = 0; ja < na; ++ja)
+            fLongest13[ja] = std::max(fLongest13[ja], PlanarDistance(ad.PointPos(fFirst[ja]), pc, k13));
+        }
+        bounded = true;
+      }
+      if (bounded && d12 + fLongest23[ib] + fLongest13[ia] - gap <= res.maxGuaranteededDist)
+        continue;
       for (std::size_t ic = 0; ic < nc; ++ic) {
         const int c = fThird[ic];
         if (c < b) continue;
@@ -202,7 +271,11 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerFaiTriangle::CreateRoute(const TResultR
         k.kx = -10;
         const TMeasurePos& pu = ad.PointPos(u);
         for (int v = std::max(firstV, rec->i3); v < endV; ++v) {
-          const double d = KDistance(stats, pu, ad.PointPos(v), k);
+          const TMeasurePos& pv = ad.PointPos(v);
+          const double d = k.kx > 1e-4 && k.ky > 1e-4
+                               ? KDistance(stats, pu, pv, k)
+                               : KDistanceAccurateOrLocal(stats, pu, pv,
+                                                          VincentyInverse(pu.geo, pv.geo), k);
           if (d < best) {
             best = d;
             start = u;

@@ -31,9 +31,13 @@ class TTrackMeasurerFaiTriangle : public TTrackMeasurer {
  private:
   // The side share, corrected first when it is above one third.
   double SideShare();
-  // Tries the triangles (i, j, k) of level areasIdx, k over [firstK, endK).
+  // Tries the triangles (i, j, k) of level areasIdx, j over [max(firstJ, i), endJ) and k over
+  // [max(firstK, j), endK).
   void TestTriangles(TResultRecList& res, int areasIdx, int i, int firstJ, int endJ, int firstK,
                      int endK, double q, double minSide);
+  // The same for one pair (i, j), dij apart, and k over [firstK, endK).
+  void TestThirdCorners(TResultRecList& res, int areasIdx, int i, int j, double dij, int firstK,
+                        int endK, double q, double minSide);
 
   // The ellipsoidal distance of a pair of sampled points, once computed: a pair is measured
   // again for every third (or first) point tried with it, and whenever the coefficients are
@@ -45,5 +49,7 @@ class TTrackMeasurerFaiTriangle : public TTrackMeasurer {
   double Side(const TMeasurePos& a, const TMeasurePos& b, TKCoef& k, TExact& exact);
 
   std::vector<int> fFirst, fSecond, fThird;  // sampled points, kept to spare allocations
+  std::vector<float> fBlockMax;              // the upper level's longest distances to blocks
+  std::vector<double> fLongest23, fLongest13;  // a record's longest sides to its third corners
   std::vector<TExact> fExact12, fExact23, fExact13;
 };

@@ -14,6 +14,7 @@ class TMeasureTrackStats {
   qint64 AccurateDistanceCalls = 0;   // ellipsoidal distances computed
   qint64 InacurateDistanceCalls = 0;  // distances from cached coefficients
   qint64 KLonLatFaults = 0;       // ellipsoidal distances that could not refresh the coefficients
+                                  // from their azimuth (the tables then take the local radii)
   qint64 DistanceCacheCalls = 0;  // distances read from the area matrices
   qint64 FaiUndershotDistanceCacheCalls = 0;  // closing-distance bounds read from them
   qint64 CheckFaiTriAreasCalls = 0;

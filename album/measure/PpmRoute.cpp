@@ -128,6 +128,10 @@ bool TTrackMeasurerPPMLivingstone::ValidCorner(double side1, double side2, doubl
 
 std::unique_ptr<TGpsTrack> TTrackMeasurerPPMLivingstone::FindRoute() {
   EndPointIdx = CalcFirstPreBackIdx(track, options.PPMLivingstoneStartRadius);
+  // An impossible fix lies in no area: the last possible one before it bounds the search.
+  while (EndPointIdx > 0 && EndPointIdx < track.Points.Count() &&
+         track.Points[EndPointIdx].impossible)
+    --EndPointIdx;
   const int levels = ad.LevelCount();
   endIndexArr.assign(std::size_t(levels), -1);
   // Level by level, the area holding the element found on the level below.

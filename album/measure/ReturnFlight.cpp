@@ -4,12 +4,47 @@
 #include "album/track/GpsTrack.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// A point on the sphere of radius kR, for bounds of ellipsoidal distances: any ellipsoidal
+// distance lies within [0.9944, 1.0046] times the great-circle distance between the same
+// latitudes and longitudes on that sphere (the radii of curvature of WGS 84 lie between
+// 6335.4 and 6399.6 km), here widened by half a metre.
+struct TSphereBounds {
+  static constexpr double kR = 6371000;
+  double x = 0, y = 0, z = 0;
+
+  TSphereBounds() = default;
+  explicit TSphereBounds(const TGpsPoint& p) {
+    const double lat = p.latitude * std::numbers::pi / 180;
+    const double lon = p.longitude * std::numbers::pi / 180;
+    x = std::cos(lat) * std::cos(lon);
+    y = std::cos(lat) * std::sin(lon);
+    z = std::sin(lat);
+  }
+  // The great-circle distance [m] to o on the sphere.
+  double Arc(const TSphereBounds& o) const {
+    const double chord = std::sqrt((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) +
+                                   (z - o.z) * (z - o.z));
+    return 2 * kR * std::asin(std::min(1.0, chord / 2));
+  }
+  static double Least(double arc) { return arc * 0.9944 - 0.5; }
+  static double Most(double arc) { return arc * 1.0046 + 0.5; }
+};
+
+}  // namespace
 
 std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
   const TGpsPointList& points = track.Points;
   if (points.IsEmpty()) return nullptr;
-  const int first = std::max(ad.RouteStartIdx, 0);
+  int first = std::max(ad.RouteStartIdx, 0);
   const int last = std::min(ad.RouteEndIdx, points.Count() - 1);
+  while (first <= last && points[first].impossible)
+    ++first;
   if (first > last) return nullptr;
   const double radius = options.ReturnFlightFinishRadius;
   const TGpsPoint& takeOff = points[first];
@@ -18,31 +53,59 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
   // excursion: it opens a candidate finishing at that successor. The earlier points of the same
   // excursion are its possible turn points.
   TResultRecList list(16);
+  // Impossible fixes take no part: the successor is the next possible fix. The ellipsoidal
+  // distances are computed only where bounds from the sphere cannot decide: whether a point is
+  // inside the circle, and whether it could beat the excursion's best turn point.
+  std::vector<TSphereBounds> unit(std::size_t(last + 1));
+  for (int e = first; e <= last; ++e)
+    unit[std::size_t(e)] = TSphereBounds(points[e]);
+  const TSphereBounds& origin = unit[std::size_t(first)];
   int current = -1;
-  double prev = 2 * radius;
+  bool prevInside = false;
+  int next = last + 1;
   for (int e = last; e >= first; --e) {
-    const double d = CalcDistance(takeOff, points[e]).Distance;
-    ++stats.AccurateDistanceCalls;
-    if (d > radius) {
-      if (prev <= radius) {
+    if (points[e].impossible) continue;
+    const TSphereBounds& here = unit[std::size_t(e)];
+    double d = -1;  // the ellipsoidal distance from the take-off, once computed
+    auto exact = [&] {
+      if (d < 0) {
+        d = CalcDistance(takeOff, points[e]).Distance;
+        ++stats.AccurateDistanceCalls;
+      }
+      return d;
+    };
+    const double arc = origin.Arc(here);
+    bool outside;
+    if (TSphereBounds::Least(arc) > radius)
+      outside = true;
+    else if (TSphereBounds::Most(arc) <= radius)
+      outside = false;
+    else
+      outside = exact() > radius;
+    if (outside) {
+      if (prevInside) {
         TResultRec rec;
         rec.i1 = first;
         rec.i2 = -1;
-        rec.i3 = e + 1;
+        rec.i3 = next;
         rec.maxPossibleDist = 0;
         list.AddRec(rec);
         current = list.Count() - 1;
       } else if (current >= 0) {
         TResultRec& rec = list[current];
-        const double d3 = CalcDistance(points[e], points[rec.i3]).Distance;
-        ++stats.AccurateDistanceCalls;
-        if (d + d3 > rec.maxPossibleDist) {
-          rec.i2 = e;
-          rec.maxPossibleDist = float(d + d3);
+        const double back = here.Arc(unit[std::size_t(rec.i3)]);
+        if (TSphereBounds::Most(arc) + TSphereBounds::Most(back) > rec.maxPossibleDist) {
+          const double d3 = CalcDistance(points[e], points[rec.i3]).Distance;
+          ++stats.AccurateDistanceCalls;
+          if (exact() + d3 > rec.maxPossibleDist) {
+            rec.i2 = e;
+            rec.maxPossibleDist = float(d + d3);
+          }
         }
       }
     }
-    prev = d;
+    prevInside = !outside && (d < 0 || d <= radius);  // a distance that is no number: not inside
+    next = e;
   }
 
   for (int r = 0; r < list.Count(); ++r)

@@ -120,8 +120,9 @@ int CalcFirstPreBackIdx(TGpsTrack& track, double radius, bool airProject) {
   const TGpsPoint& origin = pts[startIdx];
 
   int s = track.RouteEndIdx;  // the first point outside the circle
+  // Impossible fixes neither leave nor re-enter the circle.
   for (int i = startIdx; i <= last; ++i)
-    if (Dist(origin, pts[i]) > radius) {
+    if (!pts[i].impossible && Dist(origin, pts[i]) > radius) {
       s = i;
       break;
     }
@@ -129,6 +130,7 @@ int CalcFirstPreBackIdx(TGpsTrack& track, double radius, bool airProject) {
   if (s >= 0 && s <= last)
     for (int i = s + 1; i <= last; ++i) {
       const qint64 dt = qint64(pts[i].time) - qint64(pts[s].time);
+      if (pts[i].impossible) continue;
       if (std::llabs(dt) >= 240 || Dist(pts[s], pts[i]) > 1000) {
         w = i;
         break;
@@ -136,7 +138,7 @@ int CalcFirstPreBackIdx(TGpsTrack& track, double radius, bool airProject) {
     }
   w = std::max(w, 0);
   for (int x = w; x <= last; ++x)
-    if (Dist(origin, pts[x]) < radius) {
+    if (!pts[x].impossible && Dist(origin, pts[x]) < radius) {
       track.FirstPreBackIdx = x - 1;
       break;
     }

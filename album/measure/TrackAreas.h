@@ -60,17 +60,31 @@ struct TKCoef {
   double kx = -10;
   double ky = -10;
 };
+// Sets k from the ellipsoidal distance and azimuth r of a to b, unless the line runs within
+// 0.08 rad of north-south or east-west or the two positions share a latitude or longitude
+// (then false, k unchanged: such a line cannot give both scales).
+bool SetAzimuthCoefficients(TKCoef& k, const TMeasurePos& a, const TMeasurePos& b,
+                            const TDistAz& r);
+// Sets k from the radii of curvature of DefaultDatum at latitude [deg]: ky from the meridian's,
+// kx from the parallel's.
+void SetLocalCoefficients(TKCoef& k, double latitude);
 
 // Distance [m] from a to b: planar from the coefficients when both are set, otherwise
-// ellipsoidal (counted in AccurateDistanceCalls), which also refreshes the coefficients
-// unless the line runs within 0.08 rad of north-south or east-west or the two positions
-// share a latitude or longitude (counted in KLonLatFaults; the coefficients stay).
+// ellipsoidal (counted in AccurateDistanceCalls), which also refreshes the coefficients by
+// SetAzimuthCoefficients (a line that cannot is counted in KLonLatFaults; the coefficients
+// stay).
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          TKCoef& k);
 // The same with the ellipsoidal distance and azimuth of a to b already at hand (as
 // VincentyInverse gives them): counts and refreshes exactly as KDistanceAccurate.
 double KDistanceAccurate(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                          const TDistAz& exact, TKCoef& k);
+// As KDistanceAccurate, but a line that cannot refresh the coefficients from its azimuth takes
+// them from the local radii at the middle latitude of a and b (SetLocalCoefficients): the
+// distances after it are planar instead of ellipsoidal one by one. The tables and the
+// triangle's points measure so.
+double KDistanceAccurateOrLocal(TMeasureTrackStats& stats, const TMeasurePos& a,
+                                const TMeasurePos& b, const TDistAz& exact, TKCoef& k);
 inline double KDistance(TMeasureTrackStats& stats, const TMeasurePos& a, const TMeasurePos& b,
                         TKCoef& k) {
   if (k.kx > 1e-4 && k.ky > 1e-4) {
@@ -100,8 +114,9 @@ class TTrackAreasAndDist {
   TTrackAreasAndDist(const TTrackAreasAndDist&) = delete;
   TTrackAreasAndDist& operator=(const TTrackAreasAndDist&) = delete;
 
-  // Builds one level per radius (finest first) and their distance tables. A flown part without
-  // points gives levels without areas.
+  // Builds one level per radius (finest first) and their distance tables. Impossible fixes
+  // (TGpsPoint::impossible) belong to no area. A flown part without points gives levels without
+  // areas.
   void CreateAreas(const std::vector<double>& radii, IProgress& progress = NoProgress());
 
   int LevelCount() const { return int(fLevels.size()); }
@@ -149,13 +164,24 @@ class TTrackAreasAndDist {
     float d;   // distance between the centres [m]
     float ml;  // closing-distance bound [m]
   };
+  // Frees a table of cells from AllocateCells.
+  struct TCellsRelease {
+    std::size_t bytes;  // 0: from new[]
+    void operator()(TCell* cells) const;
+  };
+  using TCells = std::unique_ptr<TCell[], TCellsRelease>;
+  // Room for count cells, not cleared. Large tables come in huge pages where the system has
+  // them: a table of a hundred megabytes would otherwise cost tens of thousands of page faults.
+  // Throws std::bad_alloc when there is no room.
+  static TCells AllocateCells(std::size_t count);
+
   struct TLevel {
     TTrackAreaList areas;
     std::vector<int> first, count;
     std::vector<TMeasurePos> centres;
     std::vector<double> centreLat, centreLon;  // the same, side by side for the table loops
     // Upper triangle, row by row: row i holds columns i..n-1 from rowStart[i].
-    std::unique_ptr<TCell[]> cells;
+    TCells cells;
     std::vector<std::size_t> rowStart;
   };
   const TCell& Cell(int level, int i, int j) const {

@@ -23,6 +23,7 @@ void TGpsPoint::Assign(const TGpsPoint& source) {
   NewTrackPoint = source.NewTrackPoint;
   ElevationMarked = source.ElevationMarked;
   color = source.color;
+  impossible = source.impossible;
   idx = source.idx;
 }
 

@@ -35,8 +35,9 @@ class TGpsPoint {
   TGpsPoint& operator=(const TGpsPoint&) = delete;
 
   // Copies name, position, altitudes, times, dpth, distance, ptType, calcAltitude, calcVertSpeed,
-  // calcHorizSpeed, heading, gliderBank, calcX, calcY, NewTrackPoint, ElevationMarked, color and
-  // idx; not linGlideAngle, linDist, startDistance, calcDistToPrev, distanceToPrev or tilt.
+  // calcHorizSpeed, heading, gliderBank, calcX, calcY, NewTrackPoint, ElevationMarked, color,
+  // impossible and idx; not linGlideAngle, linDist, startDistance, calcDistToPrev,
+  // distanceToPrev or tilt.
   virtual void Assign(const TGpsPoint& source);
 
   // calcX, calcY from the position.
@@ -73,6 +74,11 @@ class TGpsPoint {
   double calcY = 0;           // normalised map y
   bool NewTrackPoint = false;
   bool ElevationMarked = false;  // inside the user-marked stretch of the track
+  // A fix its neighbours prove impossible (set with the values, platform::ImpossibleFixes):
+  // reaching it and leaving it needs a speed nothing that logs a track has, as a fix at 0 N 0 E
+  // in the middle of a flight.
+  // The track keeps it; it is never a point of a measured route nor counts in the extremes.
+  bool impossible = false;
   TColor color = 0;
   int idx = 0;  // index in the list the point was taken from (areas and routes)
 };

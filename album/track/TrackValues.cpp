@@ -2,6 +2,7 @@
 
 #include "album/track/Geodesy.h"
 #include "album/track/GpsTrack.h"
+#include "platform/SpeedSpikeRule.h"
 
 #include <cmath>
 #include <limits>
@@ -56,6 +57,25 @@ void DistToPrev(TGpsTrack& track, const std::vector<TGeoPosition>& geo, const TD
   track.AvgDistanceToPrev = (static_cast<double>(binSum) / n - 0.5) * 10;
 }
 
+// Marks the fixes that their neighbours prove impossible (platform::ImpossibleFixes);
+// distanceToPrev is set.
+void MarkImpossibleFixes(TGpsPointList& points, const std::vector<TGeoPosition>& geo,
+                         const TDatum& datum) {
+  const int n = points.Count();
+  auto speed = [&](int a, int b) {
+    const quint32 ta = points[a].time, tb = points[b].time;
+    if (ta == tb) return 0.0;
+    const double seconds = ta > tb ? double(ta - tb) : double(tb - ta);
+    const double metres =
+        b == a + 1 ? points[b].distanceToPrev
+                   : VincentyDistance(geo[std::size_t(a)], geo[std::size_t(b)], datum);
+    return metres / seconds;
+  };
+  const std::vector<bool> impossible = platform::ImpossibleFixes(n, speed);
+  for (int k = 0; k < n; ++k)
+    points[k].impossible = impossible[std::size_t(k)];
+}
+
 // Simulated bank [rad] at point k before the rate limit: 4 times the turn to the next segment,
 // at most 45 degrees, to the left in a right turn; 0 at the last point.
 double TargetBank(const TGpsPointList& points, int k) {
@@ -78,6 +98,7 @@ void TGpsTrack::CalculateValues() {
   const TDatum& datum = DefaultDatum();
   const std::vector<TGeoPosition> geo = PreparePositions(Points, datum);
   DistToPrev(*this, geo, datum);
+  MarkImpossibleFixes(Points, geo, datum);
   const int n = Points.Count();
   if (n == 0) return;
 
@@ -181,22 +202,35 @@ void TGpsTrack::CalculateProperties() {
   MaxSpeed = 0;
   MaxHeight = std::numeric_limits<double>::lowest();  // tracks may stay below sea level
   double sumVario = 0, sumSpeed = 0;
+  auto impossible = [&](int k) { return k >= 0 && k < n && Points[k].impossible; };
+  int lastPossible = -1;
   for (int k = 0; k < n; ++k) {
     const TGpsPoint& p = Points[k];
-    if (p.calcVertSpeed < MinVario) MinVario = p.calcVertSpeed;
-    if (p.calcVertSpeed > MaxVario) MaxVario = p.calcVertSpeed;
-    if (p.calcHorizSpeed < MinSpeed) MinSpeed = p.calcHorizSpeed;
-    if (p.calcHorizSpeed > MaxSpeed) MaxSpeed = p.calcHorizSpeed;
-    if (p.calcAltitude < MinHeight) MinHeight = p.calcAltitude;
-    if (p.calcAltitude > MaxHeight) MaxHeight = p.calcAltitude;
-    if (p.longitude < MinLon) MinLon = p.longitude;
-    if (p.longitude > MaxLon) MaxLon = p.longitude;
-    if (p.latitude < MinLat) MinLat = p.latitude;
-    if (p.latitude > MaxLat) MaxLat = p.latitude;
+    // The extremes leave out every value an impossible fix takes part in: its own altitude and
+    // position, the speeds toward and from it, the climb rates around it.
+    if (!impossible(k - 1) && !impossible(k) && !impossible(k + 1)) {
+      if (p.calcVertSpeed < MinVario) MinVario = p.calcVertSpeed;
+      if (p.calcVertSpeed > MaxVario) MaxVario = p.calcVertSpeed;
+    }
+    if (!impossible(k) && !impossible(k + 1)) {
+      if (p.calcHorizSpeed < MinSpeed) MinSpeed = p.calcHorizSpeed;
+      if (p.calcHorizSpeed > MaxSpeed) MaxSpeed = p.calcHorizSpeed;
+    }
+    if (!p.impossible) {
+      if (p.calcAltitude < MinHeight) MinHeight = p.calcAltitude;
+      if (p.calcAltitude > MaxHeight) MaxHeight = p.calcAltitude;
+      if (p.longitude < MinLon) MinLon = p.longitude;
+      if (p.longitude > MaxLon) MaxLon = p.longitude;
+      if (p.latitude < MinLat) MinLat = p.latitude;
+      if (p.latitude > MaxLat) MaxLat = p.latitude;
+    }
     sumVario += p.calcVertSpeed;
     sumSpeed += p.calcHorizSpeed;
-    if (k >= 1 && p.altitude > Points[k - 1].altitude)
-      Accumulated += static_cast<double>(p.altitude) - Points[k - 1].altitude;
+    // The climb from the last possible fix, so that an impossible one adds nothing.
+    if (p.impossible) continue;
+    if (lastPossible >= 0 && p.altitude > Points[lastPossible].altitude)
+      Accumulated += static_cast<double>(p.altitude) - Points[lastPossible].altitude;
+    lastPossible = k;
   }
   AvgVario = sumVario / n;
   AvgSpeed = sumSpeed / n;

@@ -1,15 +1,23 @@
 // Side-by-side comparison of odyssa-measure and the igc-xc-score package on IGC flights.
 //
 //   npm ci                                  (once, in this folder)
-//   node compare.mjs [--measure PATH] [--maxtime S] [--xcscore-only] [FILE.igc ...]
+//   node compare.mjs [--measure PATH] [--maxtime S] [--distances FILE] [--xcscore-only] [FILE.igc ...]
 //
 // --measure: the odyssa-measure binary (default ../../build/release/tools/odyssa-measure);
 // --maxtime: seconds igc-xc-score may search per rule before its best is taken as it is (then
-// marked "not proven"); --xcscore-only: only igc-xc-score, one JSON line per flight (used by
-// the benchmark measure_bench).
+// marked "not proven"; default 60); --xcscore-only: only igc-xc-score, one JSON line per flight
+// (used by the benchmark measure_bench); --distances: igc-xc-score's distances per rule are taken
+// from the JSON lines of an earlier run's output where it has them (its XContest time is always
+// measured anew).
 //
-// Without files it takes every flight of ../../../shared/data/flights. For each flight it runs
-// `odyssa-measure --all FILE` (every route type) and igc-xc-score's solver with four rule sets:
+// The speed table first: for each flight the album's automatic measurement (`odyssa-measure
+// --type auto FILE`, every route type, the fastest of three runs) against igc-xc-score's solver
+// with its XContest rules (all five at once) and ellipsoidal distances (hp), the ratio of the
+// two times, and min, median and max of the ratios.
+//
+// Then the distance table. Without files it takes every flight of
+// ../../../shared/data/flights. For each flight it runs `odyssa-measure --all FILE` (every route
+// type) and igc-xc-score's solver with four rule sets:
 // two matching the album's (a straight open distance between two fixes, and an FAI triangle:
 // every side >= 28 % of the perimeter, closing gap <= 20 % of it, score = perimeter - gap, no
 // multiplier, no rounding) and two that come near its other types (an out-and-return closed
@@ -24,19 +32,21 @@ import * as fs from 'fs';
 import * as path from 'path';
 import { fileURLToPath } from 'url';
 import IGCParser from 'igc-parser';
-import { solver } from 'igc-xc-score';
+import { solver, scoringRules } from 'igc-xc-score';
 import * as geom from 'igc-xc-score/src/geom.js';
 import * as scoring from 'igc-xc-score/src/scoring.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 let measure = path.join(here, '../../build/release/tools/odyssa-measure');
-let maxtime = 300;
+let maxtime = 60;
 let xcscoreOnly = false;
+let distancesFile = '';
 const files = [];
 for (let i = 0; i < args.length; i++) {
     if (args[i] === '--measure') measure = args[++i];
     else if (args[i] === '--maxtime') maxtime = +args[++i];
+    else if (args[i] === '--distances') distancesFile = args[++i];
     else if (args[i] === '--xcscore-only') xcscoreOnly = true;
     else files.push(args[i]);
 }
@@ -166,6 +176,18 @@ function solve(flight, rule) {
     return { metres, score: info ? s.score : 0, ms, optimal: !!s.optimal, turnpoints: info && info.tp ? info.tp.map((p) => p.r) : [], closing };
 }
 
+// igc-xc-score's own XContest rules, all at once, with Vincenty distances: its time [ms], the
+// best rule and its score [points].
+function solveXContest(flight) {
+    const start = process.hrtime.bigint();
+    const it = solver(flight, scoringRules.XContest, { hp: true, maxcycle: maxtime * 1000 });
+    let best = it.next();
+    while (!best.done && Number(process.hrtime.bigint() - start) / 1e6 < maxtime * 1000)
+        best = it.next();
+    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    return { ms, optimal: !!best.value.optimal, rule: best.value.opt ? best.value.opt.scoring.name : '', score: best.value.score };
+}
+
 function run(args) {
     try {
         return execFileSync(measure, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
@@ -175,11 +197,13 @@ function run(args) {
 }
 
 function ours(file) {
-    const lines = (run(['--all', file]) + run(['--type', 'auto', file]))
+    // The automatic measurement three times: the fastest counts, as a busy machine only slows.
+    const lines = (run(['--all', file]) + run(['--type', 'auto', file, file, file]))
         .split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
     const result = { points: 0, od: 0, fai: 0, return: 0, ppm: 0, ppmliv: 0, ms: 0, autoMs: 0, auto: '', autoKm: 0, error: undefined, type: {} };
     for (const l of lines) {
         if (l.measure === 'auto') {
+            if (result.autoMs > 0 && l.ms >= result.autoMs) continue;
             result.autoMs = l.ms;
             result.auto = l.type;
             result.autoKm = l.distance_m / 1000;
@@ -200,15 +224,25 @@ function ours(file) {
     return result;
 }
 
+// igc-xc-score's distances of an earlier run (its JSON lines, --distances): they do not change
+// from run to run, and finding them takes most of the script's time.
+const knownDistances = new Map();
+if (distancesFile)
+    for (const line of fs.readFileSync(distancesFile, 'utf8').split('\n'))
+        if (line.startsWith('{')) {
+            const r = JSON.parse(line);
+            if (r.xcscore) knownDistances.set(r.file, r.xcscore);
+        }
+
 function xcscore(file) {
     const none = () => ({ metres: 0, ms: 0, optimal: false });
-    const x = { file, points: 0, od: none(), fai: none(), oar: none(), tri: none(), error: undefined };
+    const x = { file, points: 0, xcontest: none(), od: none(), fai: none(), oar: none(), tri: none(), error: undefined };
     try {
         const flight = IGCParser.parse(fs.readFileSync(file, 'utf8'), { lenient: true });
-        x.od = solve(flight, openDistance);
-        x.fai = solve(flight, faiTriangle);
-        x.oar = solve(flight, outAndReturn);
-        x.tri = solve(flight, flatTriangle);
+        x.xcontest = solveXContest(flight);
+        const known = knownDistances.get(path.basename(file));
+        for (const [key, rule] of [['od', openDistance], ['fai', faiTriangle], ['oar', outAndReturn], ['tri', flatTriangle]])
+            x[key] = known && known[key] ? known[key] : solve(flight, rule);
         x.points = flight.filtered ? flight.filtered.length : flight.fixes.length;
     } catch (e) {
         x.error = String(e.message || e);
@@ -224,15 +258,37 @@ if (xcscoreOnly) {
 
 const km = (m) => (m / 1000).toFixed(2);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(4) : a > 0 ? 'inf' : '-');
+const flag = (r) => (r.optimal ? '' : ' (not proven)');
 const rows = [];
-console.log('| flight | points (odyssa / xc-score) | OD odyssa [km] | OD xc-score [km] | OD ratio | FAI odyssa [km] | FAI xc-score [km] | FAI ratio | return odyssa [km] | OAR xc-score [km] | PPM / PPM Liv. odyssa [km] | flat triangle xc-score [km] | odyssa auto | odyssa every type [ms] | odyssa auto [ms] | xc-score 4 rules [ms] | xc-score / odyssa auto |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const file of files) {
-    const name = path.basename(file);
     const o = ours(file);
     const x = xcscore(file);
+    rows.push({ file: path.basename(file), odyssa: o, xcscore: x });
+}
+
+console.log('| flight | points | album auto [ms] | igc-xc-score XContest [ms] | ratio | album route | igc-xc-score best |');
+console.log('|---|---|---|---|---|---|---|');
+const ratios = [];
+for (const { file, odyssa: o, xcscore: x } of rows) {
+    const r = o.autoMs > 0 && !x.error ? x.xcontest.ms / o.autoMs : NaN;
+    if (Number.isFinite(r)) ratios.push(r);
+    console.log(`| ${file} | ${o.error ? 'error: ' + o.error : o.points} | ${o.autoMs.toFixed(1)} | ` +
+        `${x.error ? 'error: ' + x.error : x.xcontest.ms.toFixed(0) + flag(x.xcontest)} | ` +
+        `${Number.isFinite(r) ? r.toFixed(2) : '-'} | ${o.auto} ${o.autoKm.toFixed(2)} km | ` +
+        `${x.error ? '-' : x.xcontest.rule + ' ' + (x.xcontest.score || 0).toFixed(2)} |`);
+}
+ratios.sort((a, b) => a - b);
+if (ratios.length) {
+    const mid = ratios.length >> 1;
+    const median = ratios.length % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+    console.log(`\nratio igc-xc-score / album over ${ratios.length} flights: min ${ratios[0].toFixed(2)}, ` +
+        `median ${median.toFixed(2)}, max ${ratios[ratios.length - 1].toFixed(2)}\n`);
+}
+
+console.log('| flight | points (odyssa / xc-score) | OD odyssa [km] | OD xc-score [km] | OD ratio | FAI odyssa [km] | FAI xc-score [km] | FAI ratio | return odyssa [km] | OAR xc-score [km] | PPM / PPM Liv. odyssa [km] | flat triangle xc-score [km] | odyssa auto | odyssa every type [ms] | odyssa auto [ms] | xc-score 4 rules [ms] | xc-score / odyssa auto |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+for (const { file: name, odyssa: o, xcscore: x } of rows) {
     const xms = x.od.ms + x.fai.ms + x.oar.ms + x.tri.ms;
-    const flag = (r) => (r.optimal ? '' : ' (not proven)');
     if (o.error && x.error) {
         console.log(`| ${name} | odyssa: ${o.error}; xc-score: ${x.error} |${' |'.repeat(15)}`);
     } else {
@@ -245,7 +301,6 @@ for (const file of files) {
             `${o.auto} ${o.autoKm.toFixed(2)} | ` +
             `${o.ms.toFixed(1)} | ${o.autoMs.toFixed(1)} | ${xms.toFixed(0)} | ${o.autoMs > 0 ? (xms / o.autoMs).toFixed(1) : '-'} |`);
     }
-    rows.push({ file: name, odyssa: o, xcscore: x });
 }
 for (const r of rows)
     console.log(JSON.stringify(r));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class ITransferContext;
 
@@ -37,10 +38,30 @@ enum class RefineRule {
 // Replaces each reduced point of route by its original point and tries every combination of the
 // original points within 2 positions before or after each of them (in strictly increasing order,
 // inside the track) with ellipsoidal distances: the combination with the greatest value under
-// rule wins, later ones on ties. When none gives more than 0 the mapped points stay. Gives the
-// route with its measured legs, closing and distance.
+// rule wins, later ones on ties. From there it climbs on the full track: each point in turn moves
+// to the fix within twice the reduction's spacing that raises the value most, and when none
+// does, two corners of a triangle move together, until no move raises it. When no combination
+// gives more than 0, the mapped points climb likewise toward the rule's limits; when they never
+// reach them, the mapped points stay. Gives the route with its measured legs, closing and
+// distance.
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap = 0);
+// RefineRoute from each of starts (a mapped start that breaks the rule climbs toward it first):
+// the route that keeps the rule with the greatest value wins, the earlier start on ties; when
+// none keeps it, the first start's. No route when every start is empty.
+OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
+                               const FlightTables& tables, std::span<const ReducedRoute> starts,
+                               RefineRule rule, double gap = 0);
+
+// The fixes an optimisation works on: all but those their neighbours prove impossible by the
+// speed-spike rule's highest limit (ImpossibleFixes), so that a junk fix (0 N 0 E between two
+// real fixes) is never a point of a route. The log itself is left as it is. Gives false when every fix is
+// kept (kept and original untouched); otherwise kept holds copies of the kept fixes and
+// original the index of each in points.
+bool PlausibleFixes(std::span<const TrackPointRecord> points, TrackPoints& kept,
+                    std::vector<int>& original);
+// Turns the indices of route into fixes of kept into those of the whole log.
+void ToOriginalIndices(OptimisedRoute& route, const std::vector<int>& original);
 
 struct OptimiseSettings {
   std::int32_t gapDistance = 800;   // [m] loop flight gap (LoopFlightGap); 0 = no loop routes
@@ -57,7 +78,8 @@ struct FlightDistanceSet {
   OptimisedRoute faiTriangle;
 };
 
-// Computes the flight distance set of points. progress (when given) gets the texts "Computing
+// Computes the flight distance set of the plausible fixes of points (PlausibleFixes; the route
+// indices are those of points). progress (when given) gets the texts "Computing
 // distance matrix", "Computing greatest distance (2 points)" to "(5 points)", "Computing
 // out-and-return distance", "Computing triangle distance" and "Computing completed (%d.%03d
 // secs)" as status lines, and is polled for a halt ("Computation halted"). The out-and-return

@@ -32,8 +32,10 @@ std::string OlcBestText(OlcBest best, double points) {
   return text;
 }
 
-int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
-                 const OlcCallbacks& callbacks) {
+namespace {
+
+int SearchFixes(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
+                const OlcCallbacks& callbacks) {
   result = OlcResult{};
   auto say = [&callbacks](std::string_view text) {
     if (callbacks.status) callbacks.status(text);
@@ -83,7 +85,10 @@ int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress
   result.freeDistance = RefineRoute(points, tables, freeDistance, RefineRule::Distance);
   result.outAndReturn = RefineRoute(points, tables, outAndReturn, RefineRule::OlcOutAndReturn);
   result.freeTriangle = RefineRoute(points, tables, freeTriangle, RefineRule::OlcTriangle);
-  result.faiTriangle = RefineRoute(points, tables, faiTriangle, RefineRule::OlcFaiTriangle);
+  // The best FAI triangle may lie near the best free one where the table's whole metres judged
+  // the leg shares too strictly: both are refined.
+  const ReducedRoute faiStarts[] = {faiTriangle, freeTriangle};
+  result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::OlcFaiTriangle);
   result.freeDistanceScore = Points(result.freeDistance, kFreeDistancePointsPerKm);
   result.freeTriangleScore = Points(result.freeTriangle, kFreeTrianglePointsPerKm);
   result.faiTriangleScore = Points(result.faiTriangle, kFaiTrianglePointsPerKm);
@@ -95,6 +100,21 @@ int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress
   progress.unitsDone = progress.unitsTotal.load();
   say("Optimization completed");
   return 0;
+}
+
+}  // namespace
+
+int RunOlcSearch(std::span<const TrackPointRecord> points, OlcProgress& progress, OlcResult& result,
+                 const OlcCallbacks& callbacks) {
+  TrackPoints kept;
+  std::vector<int> original;
+  if (!PlausibleFixes(points, kept, original))
+    return SearchFixes(points, progress, result, callbacks);
+  const int status = SearchFixes(kept, progress, result, callbacks);
+  for (OptimisedRoute* r :
+       {&result.freeDistance, &result.freeTriangle, &result.faiTriangle, &result.outAndReturn})
+    ToOriginalIndices(*r, original);
+  return status;
 }
 
 int StartOlcSearch(OlcSearch& search, TrackPoints points) {

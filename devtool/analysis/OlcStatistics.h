@@ -57,7 +57,8 @@ struct OlcCallbacks {
   std::function<void(bool fai, double km)> triangleImproved;
 };
 
-// The whole search on the calling thread: tables, closing table, free distance, out-and-return,
+// The whole search on the calling thread, over the plausible fixes of points (PlausibleFixes;
+// route indices are those of points): tables, closing table, free distance, out-and-return,
 // triangles; refinement and scores. A halt ends it without a result with the status "Computation
 // halted", "Max. distance search aborted", "Out-and-return search aborted" or "Triangle search
 // aborted" (by the step); success ends with "Optimization completed". Gives 0, or -1 when halted

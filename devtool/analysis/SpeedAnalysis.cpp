@@ -1,18 +1,17 @@
 #include "devtool/analysis/SpeedAnalysis.h"
 
 #include "devtool/analysis/Ellipsoid.h"
+#include "platform/SpeedSpikeRule.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-constexpr int kMinPoints = 20;
-constexpr int kBuckets = 100;      // of 1 m/s each, then one for everything faster
 constexpr double kMaxSpeed = 1e6;  // [m/s] faster speeds count as this
+// The filter once marked kept points with it: it is cleared on every point filtered.
 constexpr std::int32_t kKeepMark = static_cast<std::int32_t>(0x80000000u);
 
 // [m/s] from a to b; 0 when their times are equal.
@@ -56,57 +55,28 @@ WindowSums Walk(std::span<const TrackPointRecord> points, int index, int window)
 
 }  // namespace
 
+std::vector<bool> SpeedSpikeKeep(std::span<const TrackPointRecord> points) {
+  return platform::SpeedSpikeKeep(static_cast<int>(points.size()), [points](int a, int b) {
+    return Speed(points[std::size_t(a)], points[std::size_t(b)]);
+  });
+}
+
+std::vector<bool> ImpossibleFixes(std::span<const TrackPointRecord> points) {
+  return platform::ImpossibleFixes(static_cast<int>(points.size()), [points](int a, int b) {
+    return Speed(points[std::size_t(a)], points[std::size_t(b)]);
+  });
+}
+
 int RemoveSpeedSpikes(std::span<TrackPointRecord> points) {
-  const int n = static_cast<int>(points.size());
-  if (n < kMinPoints) return n;
-
-  std::vector<double> steps(n - 1);
-  std::array<int, kBuckets + 1> histogram{};
-  for (int i = 1; i < n; ++i) {
-    steps[i - 1] = Speed(points[i - 1], points[i]);
-    histogram[std::min(kBuckets, static_cast<int>(steps[i - 1]))]++;
-  }
-  int remaining = n * 19 / 20, bucket = kBuckets;
-  for (int i = 0; i <= kBuckets; ++i) {
-    remaining -= histogram[i];
-    if (remaining <= 0) {
-      bucket = i;
-      break;
-    }
-  }
-  const double limit = 3.0 * bucket + 1;  // [m/s]
-
-  const int run = std::min(10, n - 1);
-  int anchor = -1;
-  for (int p = 1, streak = 0; p < n; ++p) {
-    streak = steps[p - 1] < limit ? streak + 1 : 0;
-    if (streak >= run) {
-      anchor = p;
-      break;
-    }
-  }
-  if (anchor < 0) return 0;
-
-  points[anchor].flags |= kKeepMark;
-  for (int p = anchor - 1, last = anchor; p >= 0; --p)
-    if (Speed(points[p], points[last]) < limit) {
-      points[p].flags |= kKeepMark;
-      last = p;
-    }
-  for (int p = anchor + 1, last = anchor; p < n; ++p)
-    if (Speed(points[last], points[p]) < limit) {
-      points[p].flags |= kKeepMark;
-      last = p;
-    }
+  if (points.size() < 20) return static_cast<int>(points.size());
+  const std::vector<bool> keep = SpeedSpikeKeep(points);
   int kept = 0;
-  for (int p = 0; p < n; ++p) {
-    if (!(points[p].flags & kKeepMark)) continue;
+  for (std::size_t p = 0; p < points.size(); ++p) {
     points[p].flags &= ~kKeepMark;
-    if (kept != p) points[kept] = points[p];
+    if (!keep[p]) continue;
+    if (static_cast<std::size_t>(kept) != p) points[kept] = points[p];
     ++kept;
   }
-  for (int p = kept; p < n; ++p)
-    points[p].flags &= ~kKeepMark;
   return kept;
 }
 

@@ -7,6 +7,7 @@
 #include "devtool/core/TrackPoint.h"
 
 #include <span>
+#include <vector>
 
 // Drops the points that cannot be reached at a plausible speed, in place: kept points move to
 // the front in their order and the new count is returned (the form of TrackPointFilter).
@@ -15,8 +16,14 @@
 // consecutive steps below the limit; from it, walking back and then forward, a point is kept
 // when the speed from the last kept point is below the limit. Tracks of fewer than 20 points
 // are returned unchanged; a track without such an anchor gives 0. The top bit of the flags is
-// used as a mark while the filter runs and is clear afterwards.
+// clear afterwards.
 int RemoveSpeedSpikes(std::span<TrackPointRecord> points);
+// Which points RemoveSpeedSpikes would keep, leaving them as they are: all of them for fewer
+// than 20 points, none without an anchor.
+std::vector<bool> SpeedSpikeKeep(std::span<const TrackPointRecord> points);
+// Which points their neighbours prove impossible by the rule's highest limit
+// (platform::ImpossibleFixes): a junk fix such as 0 N 0 E between two real ones.
+std::vector<bool> ImpossibleFixes(std::span<const TrackPointRecord> points);
 
 // The speed [km/h] over the last windowSeconds before point index: the distance covered inside
 // the window (the leg that crosses the window's start counted in proportion to its time) times

@@ -6,6 +6,9 @@
 #include "album/track/GpsTrack.h"
 #include "tools/FlightFile.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,18 +68,67 @@ TEST(FlightFixtures, ShortLocalFlightHasNoRoute) {
   EXPECT_EQ(RouteDescr(*track), "No XC-Task");
 }
 
-TEST(FlightFixtures, JunkFixesDoNotBreakTheMeasurement) {
-  // A local flight of 3.4 km with a fix at 0 N 0 E in the middle of the flown part and
-  // duplicate fixes: the measurement finishes and keeps to the flown part, but the junk fix
-  // is part of it and ends the open distance (thousands of km): nothing in the album filters
-  // such fixes before the measurement.
+TEST(FlightFixtures, AnImpossibleFixIsNeitherARoutePointNorAnExtreme) {
+  // A local flight with one fix at 0 N 0 E (no altitude) inside the flown part: it was once a
+  // turn point of a 5,349 km open distance. The track keeps the fix, but every route type and
+  // every extreme must come out as from the same file without it.
   std::unique_ptr<TGpsTrack> track = Load("goigc__0206.gpx");
   ASSERT_TRUE(track);
+  QFile source(QStringLiteral(ODYSSA_FIXTURES "/measure/goigc__0206.gpx"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QByteArray text = source.readAll();
+  const QByteArray junk = "<trkpt lat=\"0.000000000\" lon=\"0.000000000\">";
+  const qsizetype from = text.indexOf(junk);
+  ASSERT_GE(from, 0);
+  const QByteArray end = "</trkpt>";
+  const qsizetype to = text.indexOf(end, from) + end.size();
+  text.remove(from, to - from);
+  QTemporaryDir folder;
+  QFile cleanFile(folder.filePath(QStringLiteral("clean.gpx")));
+  ASSERT_TRUE(cleanFile.open(QIODevice::WriteOnly));
+  cleanFile.write(text);
+  cleanFile.close();
+  QString error;
+  std::unique_ptr<TGpsTrack> clean = LoadFlightFile(cleanFile.fileName(), error);
+  ASSERT_TRUE(clean) << error.toStdString();
+
+  ASSERT_EQ(track->Points.Count(), clean->Points.Count() + 1);
+  int junkIndex = -1;
+  for (int i = 0; i < track->Points.Count(); ++i)
+    if (track->Points[i].latitude == 0 && track->Points[i].longitude == 0) junkIndex = i;
+  ASSERT_GT(junkIndex, track->RouteStartIdx);
+  ASSERT_LT(junkIndex, track->RouteEndIdx);
+  EXPECT_TRUE(track->Points[junkIndex].impossible);
+  for (int i = 0; i < clean->Points.Count(); ++i)
+    ASSERT_FALSE(clean->Points[i].impossible) << i;
+
+  // The extremes: the box, the heights and the climb stay those of the real flight; no speed
+  // toward or from the fix counts.
+  EXPECT_EQ(track->MinLat, clean->MinLat);
+  EXPECT_EQ(track->MinLon, clean->MinLon);
+  EXPECT_EQ(track->MaxLat, clean->MaxLat);
+  EXPECT_EQ(track->MaxLon, clean->MaxLon);
+  EXPECT_EQ(track->MinHeight, clean->MinHeight);
+  EXPECT_EQ(track->MaxHeight, clean->MaxHeight);
+  EXPECT_EQ(track->Accumulated, clean->Accumulated);
+  EXPECT_LE(track->MaxSpeed, clean->MaxSpeed);
+
   TMeasureTrackOptions options;
-  for (TRouteType rt : {rtNone, rtOD, rtTriFAI}) {
+  for (TRouteType rt : {rtNone, rtOD, rtReturn, rtPPM, rtTriFAI, rtPPMLiv}) {
     SCOPED_TRACE(rt);
     DetectRoute(*track, rt, options);
+    DetectRoute(*clean, rt, options);
     ExpectInsideFlownPart(*track);
+    ASSERT_EQ(bool(track->Route), bool(clean->Route));
+    if (!track->Route) continue;
+    EXPECT_EQ(track->Route->RouteInfo.RouteType, clean->Route->RouteInfo.RouteType);
+    EXPECT_DOUBLE_EQ(track->Route->RouteInfo.Distance, clean->Route->RouteInfo.Distance);
+    EXPECT_LT(track->Route->RouteInfo.Distance, 1.5e6);
+    ASSERT_EQ(track->Route->Points.Count(), clean->Route->Points.Count());
+    for (int p = 0; p < track->Route->Points.Count(); ++p) {
+      const int idx = clean->Route->Points[p].idx;
+      EXPECT_EQ(track->Route->Points[p].idx, idx < junkIndex ? idx : idx + 1);
+    }
   }
 }
 

@@ -173,30 +173,35 @@ TEST(KDistance, RefreshesItsCoefficientsOnlyFromSlantingLines) {
 }
 
 TEST(TrackAreas, TablesHoldCentreDistancesAndTheLeastClosingDistance) {
-  // A zigzag of 60 areas of 75 m radius: 300 m steps, turning back and forth.
-  TFlightBuilder b(kOrigin, 300);
-  for (int leg = 0; leg < 6; ++leg)
-    b.To(Move(b.Last(), leg % 2 ? 200 : 20, 3000));
-  std::unique_ptr<TGpsTrack> track = b.Take();
-  TMeasureTrackStats stats;
-  TTrackAreasAndDist ad(track->Points, stats, 0, track->Points.Count() - 1);
-  ad.CreateAreas({75, 250, 1400});
-  const int n = ad.AreaCount(0);
-  ASSERT_GT(n, 50);
-  for (int i = 0; i < n; ++i) {
-    EXPECT_EQ(ad.Distance(0, i, i), 0);
-    for (int j = i + 1; j < n; ++j) {
-      ASSERT_EQ(ad.Distance(0, i, j), ad.Distance(0, j, i));
-      const TMeasurePos& a = ad.Centre(0, i);
-      const TMeasurePos& c = ad.Centre(0, j);
-      ASSERT_NEAR(ad.Distance(0, i, j), VincentyDistance(a.geo, c.geo), 1.0) << i << ' ' << j;
-      // The least distance between an area up to i and an area from j on: the bound of the
-      // gap between a start before the first turn point and a finish after the third.
-      float least = 1e8f;
-      for (int s = 0; s <= i; ++s)
-        for (int f = j; f < n; ++f)
-          least = std::min(least, ad.Distance(0, s, f));
-      ASSERT_EQ(ad.MinLine(0, i, j), least) << i << ' ' << j;
+  // A zigzag of 60 areas of 75 m radius: 300 m steps, turning back and forth; slanting, and
+  // along a meridian, where no azimuth gives the planar scales and the local radii do.
+  for (double azimuth : {20.0, 0.0}) {
+    SCOPED_TRACE(azimuth);
+    TFlightBuilder b(kOrigin, 300);
+    for (int leg = 0; leg < 6; ++leg)
+      b.To(Move(b.Last(), leg % 2 ? azimuth + 180 : azimuth, 3000));
+    std::unique_ptr<TGpsTrack> track = b.Take();
+    TMeasureTrackStats stats;
+    TTrackAreasAndDist ad(track->Points, stats, 0, track->Points.Count() - 1);
+    ad.CreateAreas({75, 250, 1400});
+    const int n = ad.AreaCount(0);
+    ASSERT_GT(n, 50);
+    EXPECT_GT(stats.InacurateDistanceCalls, stats.AccurateDistanceCalls);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(ad.Distance(0, i, i), 0);
+      for (int j = i + 1; j < n; ++j) {
+        ASSERT_EQ(ad.Distance(0, i, j), ad.Distance(0, j, i));
+        const TMeasurePos& a = ad.Centre(0, i);
+        const TMeasurePos& c = ad.Centre(0, j);
+        ASSERT_NEAR(ad.Distance(0, i, j), VincentyDistance(a.geo, c.geo), 1.0) << i << ' ' << j;
+        // The least distance between an area up to i and an area from j on: the bound of the
+        // gap between a start before the first turn point and a finish after the third.
+        float least = 1e8f;
+        for (int s = 0; s <= i; ++s)
+          for (int f = j; f < n; ++f)
+            least = std::min(least, ad.Distance(0, s, f));
+        ASSERT_EQ(ad.MinLine(0, i, j), least) << i << ' ' << j;
+      }
     }
   }
 }

@@ -33,11 +33,14 @@ inline double Distance(TLatLon a, TLatLon b) {
   return s;
 }
 
-// Builds a track one fix a second; legs run along geodesics with a fix every `step` metres
+// Builds a track one fix every `seconds`; legs run along geodesics with a fix every `step` metres
 // (the corners themselves are fixes).
 class TFlightBuilder {
  public:
-  explicit TFlightBuilder(TLatLon start, double step = 100) : fStep(step) { Fix(start); }
+  explicit TFlightBuilder(TLatLon start, double step = 100, quint32 seconds = 1)
+      : fStep(step), fSeconds(seconds) {
+    Fix(start);
+  }
 
   TFlightBuilder& To(TLatLon target) {
     const GeographicLib::GeodesicLine line =
@@ -79,12 +82,13 @@ class TFlightBuilder {
     point->altitude = 1000;
     point->time = fTime;
     point->datetime = UnixToDateTime(fTime);
-    ++fTime;
+    fTime += fSeconds;
     track->Points.Add(std::move(point));
     fLast = p;
   }
 
   double fStep;
+  quint32 fSeconds;
   quint32 fTime = 1560000000;
   TLatLon fLast{};
 };

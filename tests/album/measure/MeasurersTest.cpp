@@ -47,7 +47,8 @@ TEST(OpenDistance, FindsTheEndsOfAStraightFlight) {
 
 TEST(OpenDistance, AcceptsTheMinimumButNotATieWithTheBest) {
   // Across the equator and back: (0, 1) and (1, 2) are exactly as long, bit for bit.
-  TFlightBuilder b({0.05, 7}, 20000);
+  // Slow enough fixes (20 km in 1000 s) that the turn is no impossible fix.
+  TFlightBuilder b({0.05, 7}, 20000, 1000);
   b.To({-0.05, 7}).To({0.05, 7});
   std::unique_ptr<TGpsTrack> track = b.Take();
   ASSERT_EQ(track->Points.Count(), 3);
@@ -72,7 +73,7 @@ TEST(OpenDistance, AcceptsTheMinimumButNotATieWithTheBest) {
   }
 }
 
-TEST(OpenDistance, NorthSouthFlightMeasuresEveryDistanceOnTheEllipsoid) {
+TEST(OpenDistance, NorthSouthFlightFillsItsTablesWithPlanarDistances) {
   TFlightBuilder b(kOrigin, 30);
   b.To(Move(kOrigin, 0, 15000));
   std::unique_ptr<TGpsTrack> track = b.Take();
@@ -81,9 +82,10 @@ TEST(OpenDistance, NorthSouthFlightMeasuresEveryDistanceOnTheEllipsoid) {
   DetectRoute(*track, rtOD, options, NoProgress(), &stats);
   ASSERT_TRUE(track->Route);
   EXPECT_NEAR(track->Route->RouteInfo.Distance, 15000, 0.01);
-  EXPECT_EQ(stats.InacurateDistanceCalls, 0);
+  // The line gives no coefficients from its azimuth; the tables take them from the local radii,
+  // so that they stay planar between refreshes instead of ellipsoidal in every cell.
   EXPECT_GT(stats.KLonLatFaults, 0);
-  EXPECT_GE(stats.AccurateDistanceCalls, stats.KLonLatFaults);
+  EXPECT_GT(stats.InacurateDistanceCalls, 10 * stats.AccurateDistanceCalls);
 }
 
 // A flight around the given corners, closed back to the first.

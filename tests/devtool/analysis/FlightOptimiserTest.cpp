@@ -2,7 +2,9 @@
 #include "tests/devtool/IgcFixture.h"
 
 #include "devtool/analysis/FlightSearch.h"
+#include "devtool/analysis/Ellipsoid.h"
 #include "devtool/analysis/FlightTables.h"
+#include "devtool/analysis/OlcStatistics.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/TransferContext.h"
 #include "devtool/tracklog/IgcFile.h"
@@ -20,12 +22,12 @@
 
 namespace {
 
-// A flight through (latitude, longitude) [deg], one point a second.
-TrackPoints Flight(const std::vector<std::pair<double, double>>& positions) {
+// A flight through (latitude, longitude) [deg], one point every `seconds`.
+TrackPoints Flight(const std::vector<std::pair<double, double>>& positions, GpsTime seconds = 1) {
   TrackPoints points;
   for (const auto& [lat, lon] : positions) {
     TrackPointRecord p;
-    p.time = 1000000 + static_cast<GpsTime>(points.size());
+    p.time = 1000000 + seconds * static_cast<GpsTime>(points.size());
     p.latitude = DegreesToSemicircles(lat);
     p.longitude = DegreesToSemicircles(lon);
     points.push_back(p);
@@ -33,7 +35,8 @@ TrackPoints Flight(const std::vector<std::pair<double, double>>& positions) {
   return points;
 }
 
-// A random flight in a box of about 20 km, now and then coming back near an earlier point.
+// A random flight in a box of about 20 km, now and then coming back near an earlier point; a
+// point every 1000 s, so that no jump is faster than a flight can be.
 TrackPoints RandomFlight(std::mt19937& random, int count) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::vector<std::pair<double, double>> positions;
@@ -46,7 +49,7 @@ TrackPoints RandomFlight(std::mt19937& random, int count) {
       positions.push_back({46 + 0.2 * unit(random), 7 + 0.3 * unit(random)});
     }
   }
-  return Flight(positions);
+  return Flight(positions, 1000);
 }
 
 FlightTables Tables(std::span<const TrackPointRecord> points) {
@@ -381,3 +384,76 @@ TEST(OptimiseFlight, HaltsAtEveryStepWithoutAResult) {
     EXPECT_EQ(set.faiTriangle.count, 0) << at;
   }
 }
+
+namespace {
+
+// Every route of a distance set and an OLC result, named.
+std::vector<std::pair<const char*, OptimisedRoute>> Routes(const FlightDistanceSet& set,
+                                                           const OlcResult& olc) {
+  return {{"distance 2", set.distance2},         {"distance 3", set.distance3},
+          {"distance 4", set.distance4},         {"distance 5", set.distance5},
+          {"out-and-return", set.outAndReturn},  {"free triangle", set.freeTriangle},
+          {"FAI triangle", set.faiTriangle},     {"OLC free distance", olc.freeDistance},
+          {"OLC free triangle", olc.freeTriangle}, {"OLC FAI triangle", olc.faiTriangle},
+          {"OLC out-and-return", olc.outAndReturn}};
+}
+
+TEST(OptimiseFlight, SkipsFixesTheSpeedRuleDropsWithoutChangingTheLog) {
+  // A real flight of 549 fixes with one fix at 0 N 0 E in the middle: once a free distance of
+  // 10,699 km. Every route must be the one of the same log without that fix.
+  IgcParseResult flight;
+  ASSERT_GT(ParseIgcText(Fixture("goigc__0206.igc"), flight), 0);
+  const TrackPoints log = flight.points;
+  const auto junk = std::find_if(log.begin(), log.end(), [](const TrackPointRecord& p) {
+    return p.latitude == 0 && p.longitude == 0;
+  });
+  ASSERT_NE(junk, log.end());
+  const int junkIndex = static_cast<int>(junk - log.begin());
+  TrackPoints clean = log;
+  clean.erase(clean.begin() + junkIndex);
+
+  FlightDistanceSet set, cleanSet;
+  OlcResult olc, cleanOlc;
+  OlcProgress progress, cleanProgress;
+  ASSERT_EQ(OptimiseFlight(flight.points, OptimiseSettings{}, nullptr, set), 0);
+  ASSERT_EQ(RunOlcSearch(flight.points, progress, olc), 0);
+  ASSERT_EQ(OptimiseFlight(clean, OptimiseSettings{}, nullptr, cleanSet), 0);
+  ASSERT_EQ(RunOlcSearch(clean, cleanProgress, cleanOlc), 0);
+  EXPECT_EQ(flight.points.size(), log.size());  // the log keeps its fixes
+
+  const auto routes = Routes(set, olc), cleanRoutes = Routes(cleanSet, cleanOlc);
+  for (std::size_t r = 0; r < routes.size(); ++r) {
+    SCOPED_TRACE(routes[r].first);
+    const OptimisedRoute& got = routes[r].second;
+    const OptimisedRoute& want = cleanRoutes[r].second;
+    EXPECT_DOUBLE_EQ(got.distance, want.distance);
+    EXPECT_LT(got.distance, 1.5e6);
+    ASSERT_EQ(got.count, want.count);
+    for (int i = 0; i < got.count; ++i)
+      EXPECT_EQ(got.index[i], want.index[i] < junkIndex ? want.index[i] : want.index[i] + 1);
+  }
+}
+
+TEST(RefineRoute, ClimbsToTheFarthestFixBetweenReducedPoints) {
+  // 20,000 fixes out 20 km and back: the reduction keeps one fix in ten (9994 and 10005 here),
+  // the turn point of the return is a fix it drops, more than 2 fixes from any it keeps.
+  std::vector<std::pair<double, double>> positions;
+  const int out = 10000;
+  for (int i = 0; i <= out; ++i)
+    positions.push_back({46, 7 + 0.26 * i / out});
+  for (int i = out - 1; positions.size() < 20000; --i)
+    positions.push_back({46.0001, 7 + 0.26 * i / out});
+  const TrackPoints points = Flight(positions);
+  const FlightTables t = Tables(points);
+  ASSERT_EQ(t.n, kMaxReducedPoints);
+  ASSERT_EQ(std::find(t.original.begin(), t.original.end(), out), t.original.end());
+
+  const OptimisedRoute two =
+      RefineRoute(points, t, BestDistanceRoute(t, 2), RefineRule::Distance);
+  ASSERT_EQ(two.count, 2);
+  EXPECT_EQ(two.index[0], 0);
+  EXPECT_EQ(two.index[1], out);
+  EXPECT_DOUBLE_EQ(two.distance, EllipsoidDistance(points[0], points[out]));
+}
+
+}  // namespace
