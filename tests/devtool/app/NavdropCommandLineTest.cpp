@@ -184,6 +184,10 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
        "File already exists"},
+      // An upload whose file cannot be read never starts: that is a failure too.
+      {{"/com=" + Port(), "/win=0", "/exit", "/notify=" + receiver.Name(),
+        "/wr_wpt=" + Path("none.wpt")},
+       1, "Error opening waypoint file"},
       {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
   };
   for (const Case& c : cases) {
