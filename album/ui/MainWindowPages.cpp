@@ -4,6 +4,7 @@
 #include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/TrackCommands.h"
+#include "album/ui/EarthCommands.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
@@ -34,6 +35,9 @@ void TMainForm::CreatePages() {
   fRecords = new TRecordsPage(*this, *fTracks, RecordsMenu, this);
   TracksMenu->addSeparator();
   fRoutes = new TRoutesPage(*this, *fTracks, TracksMenu, this);
+  TracksMenu->addSeparator();
+  (new TEarthCommands(*this, *fTracks, TracksMenu, this))
+      ->setObjectName(QStringLiteral("EarthCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
 

@@ -131,6 +131,14 @@ TGpsTrack* TTracksPage::LoadTrack(const QString& trackName) {
   return ::LoadTrack(source, trackName, fLoadedTracks, progress);
 }
 
+QList<TGpsTrack*> TTracksPage::SelectedTracks() {
+  QList<TGpsTrack*> out;
+  TWaitCursor wait;
+  for (QTreeWidgetItem* item : fHost.ProjectPages().SelectedTrackItems())
+    if (TGpsTrack* track = LoadTrack(item->text(0))) out << track;
+  return out;
+}
+
 void TTracksPage::SelectionChanged() {
   fMapTrack = nullptr;
   const QList<QTreeWidgetItem*> selected = fHost.ProjectPages().SelectedTrackItems();

@@ -43,6 +43,8 @@ class TTracksPage : public QObject {
   // Loads a project track (once per session, any letter case of its name); nullptr after the
   // message.
   TGpsTrack* LoadTrack(const QString& trackName);
+  // The loaded tracks of every selected track item (loading them as needed).
+  QList<TGpsTrack*> SelectedTracks();
   // The track selected on the map: the loaded track of the one selected track item.
   TGpsTrack* MapTrack() const { return fMapTrack; }
 

@@ -4,6 +4,7 @@
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
 #include "devtool/commands/CommandLine.h"
+#include "devtool/commands/TrackLogFileSteps.h"
 #include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Notify.h"
@@ -327,7 +328,8 @@ std::string SubstituteDateTime(const std::string& name, GpsTime first) {
 }
 
 bool RunsBeforeWindow(BatchAction action) {
-  return action == BatchAction::ConvertWaypoints || action == BatchAction::Kml2Igc ||
+  return action == BatchAction::ConvertWaypoints || action == BatchAction::Dat2Kml ||
+         action == BatchAction::Kml2Igc ||
          action == BatchAction::Igc2Kml || action == BatchAction::CheckKml;
 }
 
@@ -337,6 +339,11 @@ int ConvertBeforeWindow(const BatchCommand& command) {
     case BatchAction::Kml2Igc: return KmlToIgc(command.fileName);
     case BatchAction::Igc2Kml: return IgcToKml(command);
     case BatchAction::CheckKml: return CheckKmlHash(command);
+    case BatchAction::Dat2Kml: {
+      OptimiseSettings optimise;
+      optimise.gapDistance = static_cast<std::int32_t>(SettingNumber(Setting::LoopFlightGap));
+      return ConvertDatToKml(command.fileName, optimise) == 0 ? 0 : 1;
+    }
     default: return 0;
   }
 }
@@ -402,29 +409,19 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
     return 0;
   }
   if (a == BatchAction::LogFile) {
-    std::string bytes;
-    if (const int code = ReadWholeFile(command->fileName, bytes); code != 0) {
-      ShowSystemError("Error opening file", code);
-      SetBatchCommand(nullptr);
-      return 0;
-    }
-    const std::size_t dot = command->fileName.rfind('.');
-    const FileFormat* format = FindFileFormat(command->fileName.substr(dot + 1), kContentTrackLog);
     TrackFileResult read;
-    if (bytes.empty()) {
-      ShowErrorBox("Reading track log file", "File is empty");
-    } else if (format && format->readTrack && format->readTrack(bytes, nullptr, read) > 0) {
+    std::string status;
+    if (ReadTrackLogFile(command->fileName, nullptr, read, status) > 0) {
       TrackLog log;
       log.points = std::move(read.points);
       log.description.utc = read.utc;
       log.downloadTime = CalendarNowUtc();
-      const int count = static_cast<int>(log.points.size());
       ReplaceCurrentTrackLog(std::move(log));
-      if (lines) lines->SetStatus(FormatPercent("% positions read (Signature ignored)", count));
-    } else if (lines) {
-      lines->SetStatus("No positions found");
     }
-    if (lines) lines->SetProduct(command->fileName);
+    if (lines) {
+      if (!status.empty()) lines->SetStatus(status);
+      lines->SetProduct(command->fileName);
+    }
     session.view = ViewMode::TrackLog;
     SetBatchCommand(nullptr);  // the file is open: the window goes on interactively
     return 0;

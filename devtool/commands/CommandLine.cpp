@@ -340,7 +340,6 @@ const char* NotBuiltYet(BatchAction action) {
     case BatchAction::UserName: return "USERNAME is not available yet";
     case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
     case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
-    case BatchAction::Dat2Kml: return "DAT2KML is not available yet";
     default: return nullptr;
   }
 }
@@ -556,7 +555,7 @@ Actions (the last one given counts):
   /wptsrc=FILE /wptdest=FILE   convert a waypoint file (format by the destination's ending)
   /logfile=FILE    open a track log file in the window
   /kml2igc=FILE    write FILE's track as FILE.igc (exit status 0, or negative with the reason)
-  /igc2kml=NAME    write NAME.igc as NAME.kml
+  /igc2kml=NAME    write NAME.igc as NAME.kml        /dat2kml=NAME  write NAME.dat as NAME.kml
   /chkkml=FILE     exit status 1 when the track hash of the KML file is valid, else 0
   "$date" and "$time" in a track file name become the date and time of the first point.
 Options of the run:

@@ -63,6 +63,7 @@ constexpr std::array<SettingDefinition, SettingCount> kTable = {{
     N("TrimTrackSylinderAdjust", 30), N("TrimTrackLandingSpeed", 4),
     N("TrimTrackLandingInterval", 10), N("TrimTrackLandingAdjust", 10),
     N("GpsButtonType", 40029), S("GpsButtonName", 25, "Garmin (RS232)"),
+    N("DatValidationModulus", 0x7FFFFFED),  // the .dat validation word's modulus (31 bits)
 }};
 
 struct Value {

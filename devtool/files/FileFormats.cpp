@@ -36,7 +36,8 @@ bool StartsWith(const WaypointText& in, std::string_view prefix) {
 // A text that does not start with "<" after blanks: CompeGPS or WinPilot.
 bool NotXml(const WaypointText& in) {
   std::size_t first = 0;
-  while (first < in.start.size() && IsXmlBlank(in.start[first])) ++first;
+  while (first < in.start.size() && IsXmlBlank(in.start[first]))
+    ++first;
   return first >= in.start.size() || in.start[first] != '<';
 }
 
@@ -65,10 +66,14 @@ const FileFormat kFormats[] = {
     {"GPX track", "gpx", "GPX track files (*.gpx)", kTrack, ReadGpxTrack, WriteGpxForTable},
     {"KML track", "kml", "GoogleEarth track files (*.kml)", kTrack, ReadKmlForTable,
      WriteKmlForTable},
+    {"CSV track", "csv", "CSV track files (*.csv)", kTrack, ReadCsvForTable, WriteCsvForTable},
+    {"Flight-log service track", "dat", "Flight-log service track files (*.dat)", kTrack,
+     ReadDatForTable},
+    {"Magellan track", "log", "Magellan track files (*.log)", kTrack, ReadMagellanForTable},
 
-    {"MapSource", "mps", "MapSource files (*.mps)", kTrack | kWaypoints,
-     ReadMapSourceTrackForTable, WriteMapSourceTrackForTable, ReadWaypointsForTable,
-     WriteMapSourceWaypoints, [](const WaypointText& in) { return StartsWith(in, "MsRc"); },
+    {"MapSource", "mps", "MapSource files (*.mps)", kTrack | kWaypoints, ReadMapSourceTrackForTable,
+     WriteMapSourceTrackForTable, ReadWaypointsForTable, WriteMapSourceWaypoints,
+     [](const WaypointText& in) { return StartsWith(in, "MsRc"); },
      [](const WaypointText& in, const Context& c, Waypoints& w, std::string& e) {
        return ParseMapSourceWaypoints(in.text, c, w, e);
      },
@@ -131,12 +136,14 @@ const FileFormat kFormats[] = {
     {"IGC", "igc", "IGC files (*.igc)", kTrack, ReadIgcForTable, WriteIgcForTable},
 };
 
-constexpr std::size_t kTrackRows = 3;      // plt, gpx, kml
-constexpr std::size_t kWaypointRows = 9;   // mps .. kml
+constexpr std::size_t kTrackRows = 6;     // plt, gpx, kml, csv, dat, log
+constexpr std::size_t kWaypointRows = 9;  // mps .. kml
 
 }  // namespace
 
-std::span<const FileFormat> FileFormats() { return kFormats; }
+std::span<const FileFormat> FileFormats() {
+  return kFormats;
+}
 
 std::span<const FileFormat> TrackFileFormats() {
   return std::span<const FileFormat>(kFormats).first(kTrackRows);

@@ -89,7 +89,7 @@ const FileFormat* FindFileFormat(std::string_view extension, FileContent content
 // track); null when none holds content.
 const FileFormat* FindFileFormatOfPath(std::string_view path, FileContent content);
 
-// The rows of the track file formats (plt, gpx, kml) and of the waypoint formats.
+// The rows of the track file formats (plt, gpx, kml, csv, dat, log) and of the waypoint formats.
 std::span<const FileFormat> TrackFileFormats();
 std::span<const FileFormat> WaypointFileFormats();
 

@@ -2,8 +2,11 @@
 
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/files/CsvTrackFile.h"
+#include "devtool/files/DatTrackFile.h"
 #include "devtool/files/GpxTrackFile.h"
 #include "devtool/files/KmlTrackFile.h"
+#include "devtool/files/MagellanTrackFile.h"
 #include "devtool/files/PltFile.h"
 #include "devtool/tracklog/IgcFile.h"
 
@@ -35,6 +38,22 @@ int WriteKmlForTable(const std::string& path, FileCreation creation, const Track
   kml.optimise = in.optimise;
   kml.progress = in.progress;
   return WriteKmlTrackFile(path, creation, kml);
+}
+
+int ReadCsvForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
+  return ReadCsvTrack(text, result);
+}
+
+int WriteCsvForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in) {
+  return WriteCsvTrack(path, creation, in.points, CsvColumnsFromSettings());
+}
+
+int ReadDatForTable(std::string_view data, ITrackListChooser*, TrackFileResult& result) {
+  return ReadDatTrack(data, result);
+}
+
+int ReadMagellanForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
+  return ReadMagellanTrack(text, result);
 }
 
 int ReadIgcForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {

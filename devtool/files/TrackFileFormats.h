@@ -30,6 +30,13 @@ int WritePltForTable(const std::string& path, FileCreation creation, const Track
 int WriteGpxForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
 int ReadKmlForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
 int WriteKmlForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
+// CSV: written with the optional columns of the settings.
+int ReadCsvForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
+int WriteCsvForTable(const std::string& path, FileCreation creation, const TrackFileWrite& in);
+// The flight-log service's .dat files and Magellan .log files are read only.
+int ReadDatForTable(std::string_view data, ITrackListChooser* chooser, TrackFileResult& result);
+int ReadMagellanForTable(std::string_view text, ITrackListChooser* chooser,
+                         TrackFileResult& result);
 // IGC: the points of the file (UTC), the error box "Reading IGC log file" for a refused text;
 // written unsigned from the points alone (the IGC save of the main window writes the pilot
 // lines, the task and the security record).

@@ -36,6 +36,7 @@ struct TrackFileResult {
   TrackPoints points;  // the first point carries the new-segment flag
   bool utc = false;    // the times are UTC
   int hashState = kHashNone;
+  bool pressureAltitude = false;  // the file carries pressure altitudes (CSV "H-Baro")
 };
 
 // The dialog "Track List": picks one of several tracks of a file.

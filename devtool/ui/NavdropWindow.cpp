@@ -12,6 +12,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/files/KmlAnimationFile.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
@@ -24,12 +25,14 @@
 #include "devtool/ui/OlcStatisticsDialog.h"
 #include "devtool/ui/RotateTrackDialog.h"
 #include "devtool/ui/SettingDialogs.h"
+#include "devtool/ui/TrackToolDialogs.h"
 #include "devtool/ui/UiText.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -225,6 +229,11 @@ void NavdropWindow::BuildMenus() {
   AddAction(
       file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
       QKeySequence("Ctrl+S"));
+  AddAction(file, "saveAnimation", "Save log for animation in GE", [this] { SaveAnimation(); });
+  AddAction(file, "convertKmlToIgc", "&Convert .kml files to .igc",
+            [this] { ConvertMany(ConvertDirection::KmlToIgc); });
+  AddAction(file, "convertIgcToKml", "Convert .igc files to .kml",
+            [this] { ConvertMany(ConvertDirection::IgcToKml); });
   file->addSeparator();
   AddAction(
       file, "openWaypoints", "Open wpts.", [this] { OpenWaypoints(); }, QKeySequence("Ctrl+W"));
@@ -296,6 +305,14 @@ void NavdropWindow::BuildMenus() {
       edit, "copyFirst", "Copy &first position", [this] { CopyTrack(true); },
       QKeySequence("Ctrl+Alt+F"));
   AddAction(edit, "rotateTrack", "Rotate Track", [this] { RotateTrackCommand(); });
+  AddAction(
+      edit, "trimTrack", "Trim track", [this] { TrimTrackCommand(); },
+      QKeySequence("Ctrl+Shift+T"));
+  AddAction(
+      edit, "undoTrim", "Undo trim track", [this] { UndoTrimCommand(); },
+      QKeySequence("Ctrl+Shift+U"));
+  AddAction(
+      edit, "setupTrim", "Setup track trim", [this] { SetupTrim(); }, QKeySequence("Ctrl+Shift+S"));
   edit->addSeparator();
   AddAction(edit, "convertPosition", "Convert &Position",
             [this] { ShowCoordinateConversion(this); });
@@ -349,6 +366,7 @@ void NavdropWindow::BuildMenus() {
             [this] { OlcStatistics(0); });
   AddAction(misc, "olcIgc", "&OLC statistics (use IGC buffer)", [this] { OlcStatistics(1); });
   AddAction(misc, "loopGap", "Set loop flight gap", [this] { SetLoopGap(); });
+  AddAction(misc, "csvParameters", "Set .csv parameters", [this] { CsvParameters(); });
   misc->addSeparator();
   const std::pair<Setting, const char*> toggles[] = {
       {Setting::LogFilter, "Track log filter (&speed analysis)"},
@@ -667,6 +685,54 @@ void NavdropWindow::RotateTrackCommand() {
   log.saved = false;
   ReplaceCurrentTrackLog(std::move(log));
   Refill();
+}
+
+void NavdropWindow::SaveAnimation() {
+  constexpr const char* kCaption = "Save track animation file";
+  if (!RequireViewMode(fSession, kCaption, ViewMode::TrackLog)) return;
+  const TrackLog& log = CurrentTrackLog();
+  if (log.points.empty()) {
+    ShowErrorBox(kCaption, "No track log");
+    return;
+  }
+  const TrackPoints selected = SelectedPoints(log.points, SelectedRows());
+  std::string folder = SettingText(Setting::TrackLogDir);
+  if (SaveKmlAnimation(selected, log.description.utc, *fDialogs, folder, fLines.get()) == 0)
+    SetSettingText(Setting::TrackLogDir, folder);
+}
+
+void NavdropWindow::ConvertMany(ConvertDirection direction) {
+  ConvertOptions options;
+  options.optimise.gapDistance = static_cast<std::int32_t>(SettingNumber(Setting::LoopFlightGap));
+  // Waits that keep the product line painting, without taking the user's input meanwhile.
+  options.pause = [](std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  };
+  QtConvertFilesDialog dialog(this);
+  ConvertChosenFiles(direction, dialog, SettingText(Setting::TrackLogDir), options, fLines.get());
+}
+
+void NavdropWindow::TrimTrackCommand() {
+  if (TrimTrack(CurrentTrackLog(), fTrimUndo, TrimParametersFromSettings(), fLines.get()) > 0) {
+    CurrentTrackLog().saved = false;
+    Refill();
+  }
+}
+
+void NavdropWindow::UndoTrimCommand() {
+  if (UndoTrimTrack(CurrentTrackLog(), fTrimUndo, fLines.get()) == 0) Refill();
+}
+
+void NavdropWindow::SetupTrim() {
+  QtTrimSetupDialog dialog(this);
+  EditTrimParameters(dialog);
+}
+
+void NavdropWindow::CsvParameters() {
+  QtCsvParametersDialog dialog(this);
+  EditCsvParameters(dialog);
 }
 
 void NavdropWindow::SetListHeight(int dialogUnits) {

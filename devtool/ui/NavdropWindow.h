@@ -3,8 +3,10 @@
 // buttons and the menus. The commands' logic lives in devtool/commands; this window shows their
 // results, hands device completions to its thread and keeps the busy rule.
 
+#include "devtool/commands/ConvertFiles.h"
 #include "devtool/commands/DriverSession.h"
 #include "devtool/commands/Graphs.h"
+#include "devtool/commands/TrackTrim.h"
 #include "devtool/core/TransferContext.h"
 #include "devtool/ui/ChooserDialogs.h"
 #include "devtool/ui/DriverDialogs.h"
@@ -78,6 +80,14 @@ class NavdropWindow final : public QMainWindow {
   void OpenWaypoints();
   void SaveWaypoints();
   void DumpDebugData();
+  void SaveAnimation();
+  void ConvertMany(ConvertDirection direction);
+
+  // Track trim and the CSV columns.
+  void TrimTrackCommand();
+  void UndoTrimCommand();
+  void SetupTrim();
+  void CsvParameters();
 
   // View and tools.
   void ChangeView(ViewMode view);
@@ -108,6 +118,7 @@ class NavdropWindow final : public QMainWindow {
   ISplitLogChooser* fSplit = &fQtSplit;
   QtTrackListChooser fTrackList{this};
   GraphIntervals fIntervals;
+  TrimUndo fTrimUndo;
 
   ListModel* fModel = nullptr;
   QTableView* fList = nullptr;

@@ -28,7 +28,7 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/Exit/overwrite"}, "Missing track log file extension"},
       {{"/logs/flight.igc"}, ""},
       {{"/logs/flight.IGC"}, "Unsupported track log file extension"},
-      {{"/logs/flight.csv"}, "Unsupported track log file extension"},
+      {{"/logs/flight.txt"}, "Unsupported track log file extension"},
       {{"/com=0", "/ozi_log=x"}, "Bad COM port"},
       {{"/com=3a", "/ozi_log=x"}, "Bad COM port"},
       {{"/win=3"}, "Bad window size"},
@@ -64,7 +64,8 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/gps=garmin", "/unknown", "/rd_wpt=x"}, ""},
       {{"/gps=garmin", "/igc_log=/tmp/"}, ""},
       {{"/gps=topnav", "/igc_log=/tmp/"}, "Unsupported GPS for IGC track log download"},
-      {{"/dat2kml=/tmp/flight"}, "DAT2KML is not available yet"},
+      {{"/dat2kml=/tmp/flight"}, ""},
+      {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, "WR_CTR is not available yet"},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -48,7 +48,7 @@ TEST(TrackFileFormats, EveryTrackFormatReadsBackWhatItWrites) {
     const bool kml = std::string(format.extension) == "kml";
     EXPECT_EQ(result.hashState, kml ? kHashVerified : kHashNone) << format.name;
     // A DOS end-of-file byte (Ctrl-Z) after a text, as old programs write it, changes nothing.
-    if (const std::string ext = format.extension; ext == "plt" || ext == "gpx" || kml) {
+    if (const std::string ext = format.extension; ext == "plt" || ext == "gpx" || ext == "csv" || kml) {
       TrackFileResult marked;
       EXPECT_EQ(format.readTrack(ReadBytes(path) + '\x1A', nullptr, marked),
                 static_cast<int>(points.size()))

@@ -4,8 +4,11 @@
 
 #include "tests/devtool/files/TrackFilesFixture.h"
 
+#include "devtool/files/CsvTrackFile.h"
 #include "devtool/files/GpxTrackFile.h"
+#include "devtool/files/KmlAnimationFile.h"
 #include "devtool/files/KmlTrackFile.h"
+#include "devtool/files/MagellanTrackFile.h"
 #include "devtool/files/PltFile.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +32,17 @@ std::vector<TrackPoints> Logs() {
   }
   return {SampleLog(300), mirror};
 }
+
+// A GPSBabel table style that writes our CSV heading and columns (unicsv writes the date and the
+// time as two columns, which are not one ISO time).
+constexpr char kCsvStyle[] =
+    "FIELD_DELIMITER COMMA\n"
+    "RECORD_DELIMITER NEWLINE\n"
+    "PROLOGUE Date/time,Latitude,Longitude,H-GPS\n"
+    "IFIELD ISO_TIME_MS,\"\",\"%s\"\n"
+    "IFIELD LAT_DECIMAL,\"\",\"%.6f\"\n"
+    "IFIELD LON_DECIMAL,\"\",\"%.6f\"\n"
+    "IFIELD ALT_METERS,\"\",\"%.1f\"\n";
 
 // gpsbabel -t -i <format> -f <in> [filter...] -o <output> -F <out>.
 void Convert(const char* format, const QString& in, const char* output, const QString& out,
@@ -167,5 +181,57 @@ TEST_F(TrackFilesGpsbabel, WeReadThePltAndGpxFilesItWrites) {
     ASSERT_EQ(gpx.tracks.size(), 1u);
     EXPECT_TRUE(gpx.utc[0]);
     ExpectSamePoints(log, gpx.tracks[0], {6, 0, true}, "their gpx");
+  }
+}
+
+TEST_F(TrackFilesGpsbabel, ReadsOurCsvAndAnimationWithTheSamePoints) {
+  for (const TrackPoints& log : Logs()) {
+    CsvColumns all;
+    all.absTime = all.relTime = all.accDist = true;
+    all.speedWindow = all.varioWindow = all.bearingWindow = 10;
+    const std::string csvText = BuildCsvTrackText(log, all);
+    TrackFileResult csv;
+    std::string error;
+    ASSERT_GT(ParseCsvTrackText(csvText, csv, error), 0) << error;
+    WriteBytes(Path("ours.csv").toStdString(), csvText);
+    // GPSBabel does not know the heading H-GPS: positions and times only.
+    Convert("unicsv,utc=0", Path("ours.csv"), "gpx", Path("csv.gpx"));
+    const GpxTracks fromCsv = ReadGpx(Path("csv.gpx"));
+    ASSERT_EQ(fromCsv.tracks.size(), 1u);
+    ExpectSamePoints(csv.points, fromCsv.tracks[0], {1, 1 << 30, true}, "csv");
+
+    WriteBytes(Path("ours.kml").toStdString(), BuildKmlAnimationText(log, true));
+    Convert("kml", Path("ours.kml"), "gpx", Path("kml.gpx"));
+    const GpxTracks fromKml = ReadGpx(Path("kml.gpx"));
+    ASSERT_EQ(fromKml.tracks.size(), 1u);
+    TrackPoints expected = log;
+    for (TrackPointRecord& p : expected)
+      p.gpsAltitude = p.gpsAltitude / 10 * 10;
+    ExpectSamePoints(expected, fromKml.tracks[0], {6, 0, true}, "kml animation");
+  }
+}
+
+TEST_F(TrackFilesGpsbabel, WeReadTheCsvAndMagellanFilesItWrites) {
+  WriteBytes(Path("style").toStdString(), kCsvStyle);
+  const std::string xcsv = "xcsv,style=" + Path("style").toStdString();
+  for (const TrackPoints& log : Logs()) {
+    WriteBytes(Path("source.gpx").toStdString(), BuildGpxTrackText(log, kNow));
+    Convert("gpx", Path("source.gpx"), xcsv.c_str(), Path("theirs.csv"));
+    Convert("gpx", Path("source.gpx"), "magellan", Path("theirs.log"));
+
+    TrackFileResult csv;
+    std::string error;
+    ASSERT_EQ(ParseCsvTrackText(ReadBytes(Path("theirs.csv").toStdString()), csv, error),
+              static_cast<int>(log.size()))
+        << error;
+    EXPECT_TRUE(csv.utc);
+    ExpectSamePoints(log, csv.points, {6, 0, true}, "their csv");
+
+    // Positions in thousandths of a minute, altitudes in whole metres.
+    TrackFileResult magellan;
+    ASSERT_EQ(ParseMagellanTrackText(ReadBytes(Path("theirs.log").toStdString()), magellan, error),
+              static_cast<int>(log.size()))
+        << error;
+    ExpectSamePoints(log, magellan.points, {200, 5, true}, "their magellan");
   }
 }

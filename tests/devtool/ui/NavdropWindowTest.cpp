@@ -7,13 +7,16 @@
 #include "devtool/access/GpsAccess.h"
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/core/Settings.h"
+#include "devtool/files/CsvTrackFile.h"
 #include "devtool/protocols/DeviceTable.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,4 +411,91 @@ TEST_F(NavdropWindowTest, TheCustomButtonRunsItsStoredCommand) {
   ASSERT_EQ(ui->Boxes().size(), 1u);
   EXPECT_EQ(ui->Boxes()[0].caption, "GPS access");
   EXPECT_FALSE(custom.Session().busy);
+}
+
+namespace {
+
+QPushButton* ButtonOf(QWidget* dialog, const char* text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+// The track tools of the menus: trim and undo of a downloaded log, the trim setup and the CSV
+// columns through their dialogs, the animation save of the selection.
+TEST_F(NavdropWindowTest, TrimUndoTheirSetupTheCsvColumnsAndTheAnimation) {
+  // 100 s standing, 100 s flying north at 35 m/s, 100 s standing: the defaults keep 48..218.
+  TrackLog log;
+  for (GpsTime s = 0; s < 300; ++s) {
+    TrackPointRecord p;
+    p.time = 994323903 + s;
+    const double north = s < 100 ? 0 : s < 200 ? (s - 99.0) * 35 : 101 * 35;
+    p.latitude = DegreesToSemicircles(46 + north / 111132.0);
+    p.longitude = DegreesToSemicircles(7);
+    log.points.push_back(p);
+  }
+  ReplaceCurrentTrackLog(std::move(log));
+  window.Refill();
+
+  ui->Clear();
+  ui->Answer(platform::mbOK);
+  Trigger("trimTrack");
+  ASSERT_EQ(ui->Boxes().size(), 1u);
+  EXPECT_EQ(ui->Boxes()[0].text, "Remove 0m 48s from start\nRemove 1m 21s from finish");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 171u);
+  EXPECT_EQ(window.List()->model()->rowCount(), 171);
+  EXPECT_TRUE(WaitFor([&] { return window.StatusLine() == "171 positions"; }, 5000))
+      << window.StatusLine().toStdString();
+  Trigger("undoTrim");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 300u);
+  EXPECT_EQ(window.List()->model()->rowCount(), 300);
+  window.SelectRows(10, 19);
+
+  // "Trip track setup": a bad field keeps the dialog open; "Set default" refills the fields.
+  SetSettingNumber(Setting::TrimTrackLandingAdjust, 77);
+  ui->Clear();
+  WhenShown("TripTrackSetup", [&](QWidget* dialog) {
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("field10")->text(), "77");
+    dialog->findChild<QLineEdit*>("field3")->setText("fast");
+    ButtonOf(dialog, "&OK")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    ButtonOf(dialog, "Set default")->click();
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("field3")->text(), "6");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("field10")->text(), "10");
+    dialog->findChild<QLineEdit*>("field1")->setText(" 25 ");
+    ButtonOf(dialog, "&OK")->click();
+  });
+  Trigger("setupTrim");
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>{"Parameter 3 error"});
+  EXPECT_EQ(SettingNumber(Setting::TrimTrackStartInterval), 25u);
+  EXPECT_EQ(SettingNumber(Setting::TrimTrackLandingAdjust), 10u);
+
+  // "Set additional csv parameters" stores what OK takes; a save as CSV writes the columns.
+  WhenShown("CsvParameters", [&](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("speed")->setText("15");
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      if (box->text() == "Elapsed time") box->setChecked(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("csvParameters");
+  EXPECT_EQ(CsvColumnsFromSettings().speedWindow, 15);
+  EXPECT_TRUE(CsvColumnsFromSettings().relTime);
+
+  // The animation of the selected rows.
+  dialogs.paths.push_back(Path("animation"));
+  ui->Clear();
+  Trigger("saveAnimation");
+  EXPECT_TRUE(ui->Boxes().empty());
+  const std::string kml = ReadBytes(Path("animation.kml"));
+  std::size_t times = 0;
+  for (std::size_t at = kml.find("<when>"); at != std::string::npos;
+       at = kml.find("<when>", at + 1))
+    ++times;
+  EXPECT_EQ(times, 10u);
+  EXPECT_TRUE(WaitFor(
+      [&] { return window.ProductLine().toStdString() == Path("animation.kml") + " written"; },
+      5000))
+      << window.ProductLine().toStdString();
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The Google Earth window: the selected tracks as a coloured KML document (tab View), as an
+// animated replay fed through the local replay server (tab Animate), and the labels and models
+// of the replayed tracks (tab Setup). A tool window that stays on top.
+
+#include "album/earth/ReplayPlayer.h"
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class TGpsTrackList;
+class TReplayServer;
+class TTrackFiles;
+
+class TGePlayerWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // tracks: the tracks chosen in the main window (not owned); trackFiles: the registry giving
+  // their labels and models (may be null); defaultModel: the project's model.
+  TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* trackFiles, const QString& defaultModel,
+                  QWidget* parent = nullptr);
+  ~TGePlayerWindow() override;
+
+  QTabWidget* Tabs() const { return fTabs; }
+  // Writes the static document to the temporary folder's "temp.kml"; empty after a message.
+  QString PrepareTracksKMLFile();
+  // Starts the replay (server, tracks, link document); false after a message.
+  bool StartReplay(quint16 port);
+  void AddGeneratedTracks(int count);
+  TReplayPlayer& Player() { return fPlayer; }
+  QTreeWidget* SetupTree() const { return fTree; }
+  QPushButton* PlayButton() const { return fPlay; }
+
+  // Opens a KML file with the desktop's handler; tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildViewTab();
+  void BuildAnimateTab();
+  void BuildSetupTab();
+  void FillSetupTree();
+  void PlayPause();
+  void TimerTick();
+  void ShowTime();
+  void LoadSettings();
+  void SaveSettings();
+  void OpenWithDesktop(const QString& file);
+
+  const TGpsTrackList& fViewTracks;
+  TTrackFiles* fTrackFiles;
+  QString fDefaultModel;
+  TReplayPlayer fPlayer;
+  std::unique_ptr<TReplayServer> fServer;
+  QTabWidget* fTabs;
+  QComboBox* fColorBy;
+  QCheckBox* fCommonScale;
+  QSpinBox* fLineWidth;
+  QCheckBox* fAltitudeZero;
+  QCheckBox* fExtrude;
+  QCheckBox* fIncludeTime;
+  QPushButton* fPlay;
+  QProgressBar* fProgress;
+  QLabel* fTimeLabel;
+  QComboBox* fSpeed;
+  QComboBox* fModelSize;
+  QCheckBox* fSmooth;
+  QTreeWidget* fTree;
+  QTimer* fTimer;
+  int fGenerated = 0;
+  bool fViewTracksAdded = false;
+};
