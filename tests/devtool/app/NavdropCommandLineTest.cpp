@@ -188,6 +188,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
       {{"/com=" + Port(), "/win=0", "/exit", "/notify=" + receiver.Name(),
         "/wr_wpt=" + Path("none.wpt")},
        1, "Error opening waypoint file"},
+      {{"/win=0", "/dat2kml=" + Path("none")}, 1, "Error opening .dat Log File"},
       {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
   };
   for (const Case& c : cases) {
