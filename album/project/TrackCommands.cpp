@@ -329,6 +329,8 @@ TActionStates ActionStates(const TViewState& s) {
   a.renameTrack = oneTrack;
   a.exportTrack = oneTrack;
   a.measureTrack = s.mapTrackIsLoaded;
+  a.exportKml = tracksTab && s.tracksSelected > 0;
+  a.showOnEarth = a.exportKml && !s.earthWindowOpen;
   return a;
 }
 

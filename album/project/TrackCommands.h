@@ -98,11 +98,15 @@ struct TViewState {
   bool selectedTrackLinked = false;  // the one selected track is linked to a record
   bool focusedIsGroup = false;
   bool mapTrackIsLoaded = false;  // the track selected on the map is a loaded track
+  bool earthWindowOpen = false;   // the Google Earth player window is open
 };
 struct TActionStates {
   bool newRecord = false, editRecord = false, deleteSelected = false, findTrack = false;
   bool gotoRecordVisible = false, renameTrack = false, exportTrack = false;
   bool projectOptions = false, measureTrack = false, importTrack = false;
+  // Show on Google Earth: tracks selected on the tracks tab while the player is not open;
+  // export to KML: tracks selected on the tracks tab.
+  bool showOnEarth = false, exportKml = false;
 };
 TActionStates ActionStates(const TViewState& s);
 

@@ -52,7 +52,10 @@ void TEarthCommands::ShowOnGECommand() {
   fPlayer = new TGePlayerWindow(fSelected, book ? &book->Tracks : nullptr,
                                 book ? book->DefaultModel : QString(), fHost.DialogParent());
   fPlayer->setAttribute(Qt::WA_DeleteOnClose);
+  // The command is enabled again once the player has gone.
+  connect(fPlayer, &QObject::destroyed, this, [this] { fHost.UpdateActions(); });
   fPlayer->show();
+  fHost.UpdateActions();
 }
 
 void TEarthCommands::ExportKmlCommand() {

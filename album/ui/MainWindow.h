@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class QTreeWidgetItem;
 class TProjectPages;
+class TEarthCommands;
 class TRecordsPage;
 class TRoutesPage;
 class TTracksPage;
@@ -132,4 +133,5 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage* fRecords = nullptr;
   TTracksPage* fTracks = nullptr;
   TRoutesPage* fRoutes = nullptr;
+  TEarthCommands* fEarth = nullptr;
 };

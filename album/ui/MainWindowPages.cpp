@@ -36,8 +36,8 @@ void TMainForm::CreatePages() {
   TracksMenu->addSeparator();
   fRoutes = new TRoutesPage(*this, *fTracks, TracksMenu, this);
   TracksMenu->addSeparator();
-  (new TEarthCommands(*this, *fTracks, TracksMenu, this))
-      ->setObjectName(QStringLiteral("EarthCommands"));
+  fEarth = new TEarthCommands(*this, *fTracks, TracksMenu, this);
+  fEarth->setObjectName(QStringLiteral("EarthCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
 
@@ -105,6 +105,7 @@ void TMainForm::SetActionsEnabled() {
     }
   }
   s.mapTrackIsLoaded = fTracks->MapTrack() != nullptr;
+  s.earthWindowOpen = fEarth && fEarth->Player();
   const tracks::TActionStates a = tracks::ActionStates(s);
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
@@ -119,6 +120,10 @@ void TMainForm::SetActionsEnabled() {
                      fRoutes->ReturnFlightAction, fRoutes->TurnpointFlightAction,
                      fRoutes->FAITriangleAction, fRoutes->PPMLivingstoneAction})
     m->setEnabled(a.measureTrack);
+  if (fEarth) {
+    fEarth->ShowOnGEAction->setEnabled(a.showOnEarth);
+    fEarth->ExportKmlAction->setEnabled(a.exportKml);
+  }
 }
 
 void TMainForm::RefreshViews() {

@@ -148,6 +148,7 @@ bool SplitFields(std::string_view line, char separator,
 
 struct CsvHeading {
   int time = -1, latitude = -1, longitude = -1, gps = -1, pressure = -1;
+  int clock = -1;  // a "Time" column beside a time column headed "Date" (date and time apart)
 };
 
 std::string Upper(std::string_view text) {
@@ -182,6 +183,10 @@ bool FindColumns(std::string_view heading, char separator, CsvHeading& columns) 
     take(found.pressure, index, name, {"H-BARO"});
   }
   if (found.time < 0 || found.latitude < 0 || found.longitude < 0) return false;
+  // Tables that keep the date and the time of day in two columns ("Date", "Time").
+  if (fields[std::size_t(found.time)] && Upper(*fields[std::size_t(found.time)]) == "DATE")
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i] && Upper(*fields[i]) == "TIME") found.clock = static_cast<int>(i);
   const std::array<int, 4> distinct = {found.time, found.latitude, found.longitude, found.gps};
   for (std::size_t a = 0; a < distinct.size(); ++a)
     for (std::size_t b = a + 1; b < distinct.size(); ++b)
@@ -318,7 +323,17 @@ int ParseCsvTrackText(std::string_view text, TrackFileResult& result, std::strin
     TrackPointRecord p;
     const auto* time = Field(fields, columns.time);
     bool utc = false;
-    if (!*time || !ParseIsoTime(**time, p.time, utc)) return fail("Error decoding time on line %");
+    if (!*time) return fail("Error decoding time on line %");
+    std::string timeText = **time;
+    if (columns.clock >= 0) {
+      // "2024/07/07" and "12:00:01" make "2024-07-07T12:00:01".
+      const auto* clock = Field(fields, columns.clock);
+      if (!*clock) return fail("Error decoding time on line %");
+      for (char& c : timeText)
+        if (c == '/') c = '-';
+      timeText += 'T' + **clock;
+    }
+    if (!ParseIsoTime(timeText, p.time, utc)) return fail("Error decoding time on line %");
     read.utc = read.utc && utc;
     double degrees = 0;
     const auto* latitude = Field(fields, columns.latitude);

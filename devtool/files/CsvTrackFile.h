@@ -51,7 +51,8 @@ int WriteCsvTrack(const std::string& path, FileCreation creation,
 // Reads a table. Lines end at LF (a CR is dropped); line 1 is the heading. Its first 200
 // characters are split with "," and, when the columns are not found so, with ";", which then
 // separates the fields of the whole file. Headings (any case): time the first holding "TIME" or
-// "DATE", latitude "LATITUDE", longitude "LONGITUDE", GPS altitude "H-GPS", "ALTITUDE" or
+// "DATE" (a column headed "Date" with another headed "Time": the date and the time of day, as
+// "YYYY/MM/DD" or "YYYY-MM-DD" and "hh:mm:ss"), latitude "LATITUDE", longitude "LONGITUDE", GPS altitude "H-GPS", "ALTITUDE" or
 // "HEIGHT", pressure altitude "H-BARO"; the first three are needed, and all found must be
 // different columns. Fields: blanks are collapsed first (runs become one, none at the ends) and a
 // blank at either end of a field is dropped; a field runs to the separator or is a double-quoted

@@ -361,6 +361,34 @@ TEST(CommandStates, FollowTheView) {
   }
 }
 
+TEST(CommandStates, GoogleEarthNeedsSelectedTracksAndOnePlayer) {
+  using tracks::TViewState;
+  TViewState tracksTab{.projectOpen = true, .page = 1, .trackListFocused = true, .tracksSelected = 2};
+  TViewState playerOpen = tracksTab;
+  playerOpen.earthWindowOpen = true;
+  TViewState waypointsTab = tracksTab;
+  waypointsTab.waypointsPage = 1;
+  TViewState none = tracksTab;
+  none.tracksSelected = 0;
+  struct TCase {
+    const char* name;
+    TViewState view;
+    bool show, exportKml;
+  } cases[] = {
+      {"tracks selected", tracksTab, true, true},
+      {"player already open", playerOpen, false, true},
+      {"waypoints tab", waypointsTab, false, false},
+      {"nothing selected", none, false, false},
+      {"records page", {.projectOpen = true, .page = 0, .recordsSelected = 1}, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tracks::TActionStates a = tracks::ActionStates(c.view);
+    EXPECT_EQ(a.showOnEarth, c.show);
+    EXPECT_EQ(a.exportKml, c.exportKml);
+  }
+}
+
 TEST(RecordList, ValuesByFieldType) {
   TFieldDef shortTime, longTime, text;
   shortTime.DataType = dtShortTime;

@@ -227,6 +227,14 @@ TEST_F(TrackFilesGpsbabel, WeReadTheCsvAndMagellanFilesItWrites) {
     EXPECT_TRUE(csv.utc);
     ExpectSamePoints(log, csv.points, {6, 0, true}, "their csv");
 
+    // Its own CSV keeps the date and the time of day in two columns.
+    Convert("gpx", Path("source.gpx"), "unicsv", Path("theirs-unicsv.csv"));
+    TrackFileResult unicsv;
+    ASSERT_EQ(ParseCsvTrackText(ReadBytes(Path("theirs-unicsv.csv").toStdString()), unicsv, error),
+              static_cast<int>(log.size()))
+        << error;
+    ExpectSamePoints(log, unicsv.points, {6, 0, true}, "their unicsv");
+
     // Positions in thousandths of a minute, altitudes in whole metres.
     TrackFileResult magellan;
     ASSERT_EQ(ParseMagellanTrackText(ReadBytes(Path("theirs.log").toStdString()), magellan, error),
