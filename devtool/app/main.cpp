@@ -1,10 +1,14 @@
-// Navdrop: the device tool. "--version" prints the version; otherwise the interactive window
-// runs.
+// Navdrop: the device tool. "--version" prints the version, "--help" the options; without
+// arguments the interactive window runs, with options the one action they describe.
 
+#include "devtool/commands/CommandLine.h"
+#include "devtool/ui/CommandLineRun.h"
 #include "devtool/ui/InteractiveRun.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #ifndef NAVDROP_VERSION
 #define NAVDROP_VERSION "0"
@@ -15,5 +19,11 @@ int main(int argc, char** argv) {
     std::printf("Navdrop %s\n", NAVDROP_VERSION);
     return 0;
   }
-  return RunInteractive(argc, argv);
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
+  if (argc <= 1) return RunInteractive(argc, argv);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return RunCommandLine(argc, argv, args);
 }

@@ -11,10 +11,48 @@
 
 class HostLink;
 
+// The unit types GPS names.
+enum class GpsType {
+  Garmin, Mlr, TopNav, LogIt, IqCompeo, Graviter, Magellan, XcTrainer, XctMxp, Flymaster, Dsx,
+  MlrC, IqBasic, Mtk, Leonardo, Ascent, DigiflyAir, Syride, FlymasterOld,
+};
+
+// The one action a command line asks for.
+enum class BatchAction {
+  None, KmlLog, OziLog, MpsLog, IgcLog, ReadWaypoints, ReadGeoWaypoints, WriteWaypoints,
+  WriteWaypoints2, WriteAirspaces, UserName, FlightList, LogFile, CheckKml, Igc2Kml, Dat2Kml,
+  Kml2Igc, ConvertWaypoints, CompetitionLog,
+};
+
 // The WIN values.
 enum class WindowState { Hidden = 0, Minimised = 1, Normal = 2 };
 
 struct BatchCommand {
+  BatchAction action = BatchAction::None;  // the last action option given
+  GpsType gpsType = GpsType::Garmin;
+  std::string portName;  // COM: "COM3", "\\.\COM12" or a device path; empty: the configured one
+  bool usb = false;      // USB
+  bool unknownPort = false;  // "unknown": the configured port
+  std::string fileName;      // the action's file (or folder, IGC_LOG)
+  std::string destination;   // WPTDEST
+  bool overwrite = false;    // OVERWRITE
+  bool noCheck = false;      // NOCHECK
+  bool powerOff = false;     // PWROFF
+  bool noLoopOptimisation = false;  // NOLOOPOPT
+  bool competitionSpecial = false;  // COMP_SPECIAL
+  bool competitionIgc = false;      // COMP_LOG IGC (else KML)
+  std::string pilot;     // PILOT, also the USERNAME value
+  std::string gliderId;  // ID
+  int competitionId = -1;  // COMPID
+  int civlId = -1;         // CIVLID
+  std::uint32_t filterStart = 0;  // FILTER, GpsTime, 0 = not given
+  std::uint32_t filterEnd = 0;    // FILTEREND
+  std::string competitionDir;     // COMP_DIR
+  std::string competitionFile;    // COMP_FS
+  int timeout = 0;                // TIMEOUT [s], 0..86400, 0 = each protocol's own
+  int tracks[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // TRACK, -1 = not given
+
   WindowState windowState = WindowState::Normal;  // WIN; Hidden also means no message boxes
   bool exitWhenDone = false;                      // EXIT
   bool noSplit = false;                           // NOSPLIT

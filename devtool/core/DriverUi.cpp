@@ -5,6 +5,7 @@
 #include "platform/Windows1252.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 using platform::MsgButton;
@@ -23,7 +24,13 @@ MsgButton Show(BoxKind kind, std::string_view caption, std::string_view text) {
 }
 
 void ShowUnlessSuppressed(BoxKind kind, std::string_view caption, std::string_view text) {
-  if (MessageBoxesSuppressed()) return;
+  if (MessageBoxesSuppressed()) {
+    // Nobody sees a box in a hidden run: one line on standard error tells the caller why.
+    if (kind == BoxKind::Error) std::fprintf(stderr, "Navdrop: %.*s: %.*s\n",
+                                             static_cast<int>(caption.size()), caption.data(),
+                                             static_cast<int>(text.size()), text.data());
+    return;
+  }
   Show(kind, caption, text);
 }
 
@@ -107,7 +114,6 @@ std::string SystemErrorText(int code) {
 }
 
 void ShowSystemError(std::string_view caption, int code) {
-  if (MessageBoxesSuppressed()) return;
   ShowErrorBox(caption, SystemErrorText(code));
 }
 

@@ -36,6 +36,10 @@ class NavdropWindow final : public QMainWindow {
   void SetSplitChooser(ISplitLogChooser* chooser);
 
   DriverSession& Session() { return fSession; }
+  // The status and product lines, which also pass a transfer's notifications to the host.
+  ITransferContext* Lines() const { return fLines.get(); }
+  // The flight split's chooser of the window.
+  ISplitLogChooser& SplitChooser() const { return *fSplit; }
   // The action of a command, by object name ("read40029", "openLog", "saveLogAs", ...).
   QAction* Action(const char* name) const;
   QString StatusLine() const;

@@ -1,0 +1,307 @@
+// The built Navdrop run with options as the album runs it: against a simulated Garmin unit on a
+// pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// wrote and writes what it uploads.
+
+#include "devtool/core/Semicircles.h"
+#include "platform/NotificationReceiver.h"
+#include "tests/sim/GarminSim.h"
+#include "tests/sim/PseudoTerminal.h"
+#include "tests/sim/Simulator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QStringList notifications;
+  QString err;
+};
+
+class NavdropCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(pty.Valid());
+    ASSERT_TRUE(receiver.ListenUnique(QStringLiteral("navdroptest")));
+    QObject::connect(&receiver, &platform::NotificationReceiver::Received,
+                     [this](quint32, const QByteArray& text) {
+                       received << QString::fromLatin1(text);
+                     });
+  }
+
+  QString Port() const { return QString::fromStdString(pty.SlavePath()); }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  // Runs Navdrop with args while the events (the notifications) are handled.
+  Outcome Navdrop(const QStringList& args) {
+    received.clear();
+    QProcess process;
+    process.start(QStringLiteral(NAVDROP_BINARY), args);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      process.waitForFinished(20);
+    }
+    if (process.state() != QProcess::NotRunning) {
+      ADD_FAILURE() << "Navdrop still runs: " << args.join(' ').toStdString();
+      process.kill();
+      process.waitForFinished(5000);
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    QCoreApplication::processEvents();
+    return {process.exitCode(), received, QString::fromLocal8Bit(process.readAllStandardError())};
+  }
+
+  // GPSBabel's conversion of file; the output's text.
+  static QString Babel(const QString& in, const QString& from, const QString& to,
+                       const QString& out) {
+    QProcess babel;
+    babel.start(QStringLiteral("gpsbabel"), {"-i", from, "-f", in, "-o", to, "-F", out});
+    EXPECT_TRUE(babel.waitForFinished(30000));
+    EXPECT_EQ(babel.exitCode(), 0) << babel.readAllStandardError().toStdString();
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QTemporaryDir dir;
+  PseudoTerminal pty;
+  platform::NotificationReceiver receiver;
+  QStringList received;
+};
+
+TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
+  GarminUnitSetup setup = DemoGarminSetup(600, 10);
+  GarminUnit unit(setup);
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("trackinfo.gpx.ozi");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+                           "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_FALSE(run.notifications.isEmpty());
+  EXPECT_EQ(run.notifications.first(), "Transfer started");
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  EXPECT_GE(run.notifications.filter(QRegularExpression("^Progress \\d+/\\d+$")).size(), 2)
+      << run.notifications.join(" | ").toStdString();
+
+  const QString gpx = Babel(plt, "ozi", "gpx", Path("trackinfo.gpx"));
+  EXPECT_EQ(gpx.count("<trkpt"), 600);
+  const QString firstLat = QString::number(SemicirclesToDegrees(setup.track.front().latitude), 'f', 5);
+  EXPECT_TRUE(gpx.contains("lat=\"" + firstLat)) << firstLat.toStdString();
+}
+
+TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
+  GarminUnit unit(DemoGarminSetup(10, 25));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString read = Path("trackinfo.gpx.ozi");
+  const Outcome down = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+                            "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + read});
+  EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
+  EXPECT_EQ(down.notifications.first(), "Transfer started");
+  EXPECT_EQ(down.notifications.last(), "Transfer completed");
+  const QString gpx = Babel(read, "ozi", "gpx", Path("waypoints.gpx"));
+  EXPECT_EQ(gpx.count("<wpt "), 25);
+  EXPECT_TRUE(gpx.contains("WP0001"));
+
+  // The upload reads the OziExplorer file GPSBabel writes from the album's GPX.
+  QFile in(Path("wptogps.gpx"));
+  ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+  in.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="46.5" lon="7.25"><ele>2100</ele><name>HUT</name><desc>Mountain hut</desc></wpt>
+<wpt lat="46.75" lon="7.5"><ele>560</ele><name>LAKE</name><desc>Landing</desc></wpt>
+</gpx>
+)");
+  in.close();
+  const QString wpt = Path("wptogps.gpx.wpt");
+  Babel(Path("wptogps.gpx"), "gpx", "ozi", wpt);
+  const Outcome up = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
+                          "/notify=" + receiver.Name(), "/wr_wpt=" + wpt});
+  sim.Stop();
+  EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+  EXPECT_TRUE(up.notifications.contains("Transfer started"));
+  EXPECT_EQ(up.notifications.last(), "Transfer completed");
+  const std::vector<GarminUpload> uploads = unit.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  ASSERT_EQ(uploads[0].waypoints.size(), 2u);
+  EXPECT_EQ(uploads[0].waypoints[0].identifier, "HUT");
+  EXPECT_EQ(uploads[0].waypoints[1].identifier, "LAKE");
+  EXPECT_NEAR(SemicirclesToDegrees(uploads[0].waypoints[1].latitude), 46.75, 1e-5);
+  EXPECT_EQ(uploads[0].waypoints[0].altitude, 2100);
+}
+
+TEST_F(NavdropCommandLine, ASilentUnitFailsWithTheReasonOnStandardError) {
+  GarminUnit unit(DemoGarminSetup(10, 1));
+  GarminSerialDevice device(unit);
+  SimFaults faults;
+  faults.silent = true;
+  Simulator sim(pty, device, faults);
+  sim.Start();
+  const QString plt = Path("trackinfo.gpx.ozi");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+                           "/notify=" + receiver.Name(), "/exit", "/timeout=2", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.notifications.last(), "Transfer completed (error)");
+  EXPECT_TRUE(run.err.startsWith("Navdrop: ")) << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(plt));
+}
+
+TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
+  struct Case {
+    QStringList args;
+    int status;
+    const char* err;  // part of standard error
+  };
+  QFile kept(Path("kept.plt"));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("keep me");
+  kept.close();
+  GarminUnit unit(DemoGarminSetup(20, 1));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const std::vector<Case> cases = {
+      {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
+      {{"/win=0", "/gps=flymaster", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+       "Unsupported GPS for track log download"},
+      // Without OVERWRITE a hidden run asks nobody and keeps the file.
+      {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
+       "File already exists"},
+      // An upload whose file cannot be read never starts: that is a failure too.
+      {{"/com=" + Port(), "/win=0", "/exit", "/notify=" + receiver.Name(),
+        "/wr_wpt=" + Path("none.wpt")},
+       1, "Error opening waypoint file"},
+      {{"/win=0", "/dat2kml=" + Path("none")}, 1, "Error opening .dat Log File"},
+      {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Navdrop(c.args);
+    EXPECT_EQ(run.exitCode, c.status) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
+  }
+  sim.Stop();
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "keep me");
+  EXPECT_FALSE(QFile::exists(Path("t.plt")));
+}
+
+TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
+  GarminUnit unit(DemoGarminSetup(120, 1));  // flown on 2023-05-31
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const auto touch = [this](int number) {
+    QFile file(Path(QString("2023-05-31-xqv-000-%1.igc").arg(number, 2, 10, QChar('0'))));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  for (int n = 1; n <= 3; ++n) touch(n);
+  const QStringList args = {"/com=" + Port(), "/gps=garmin", "/win=0", "/exit", "/pilot=Ann Lee",
+                            "/igc_log=" + dir.path() + "/"};
+  const Outcome fourth = Navdrop(args);
+  EXPECT_EQ(fourth.exitCode, 0) << fourth.err.toStdString();
+  QFile written(Path("2023-05-31-xqv-000-04.igc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray igc = written.readAll();
+  EXPECT_TRUE(igc.startsWith("A")) << igc.left(80).toStdString();
+  EXPECT_TRUE(igc.contains("Ann Lee"));
+  EXPECT_EQ(igc.count("\r\nB"), 120);
+
+  for (int n = 5; n <= 35; ++n) touch(n);
+  const Outcome full = Navdrop(args);
+  sim.Stop();
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
+}
+
+TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
+  QFile source(Path("points.wpt"));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\n"
+               "Reserved 3\r\n"
+               "1,HUT,46.500000,7.250000,,0,1,3,0,65535,Mountain hut,0,0,0,6890,6,0,17\r\n");
+  source.close();
+  struct Case {
+    QString destination;
+    int status;
+  };
+  for (const Case& c : {Case{Path("out.wpt"), 1}, Case{Path("out.geo.wpt"), 0},
+                        Case{Path("out.gpx"), 0}}) {
+    const Outcome run = Navdrop({"/win=0", "/notify=" + receiver.Name(),
+                                 "/wptsrc=" + source.fileName(), "/wptdest=" + c.destination});
+    EXPECT_EQ(run.exitCode, c.status) << c.destination.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.notifications, QStringList{c.status == 0 ? "Waypoint file converted"
+                                                           : "Waypoint file conversion failed"});
+    EXPECT_EQ(QFile::exists(c.destination), c.status == 0);
+  }
+  QFile geo(Path("out.geo.wpt"));
+  ASSERT_TRUE(geo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(geo.readAll().contains("HUT"));
+}
+
+TEST_F(NavdropCommandLine, ChecksAndConvertsKmlAndIgcFiles) {
+  GarminUnit unit(DemoGarminSetup(200, 1));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString kml = Path("flight.kml");
+  const Outcome download = Navdrop({"/com=" + Port(), "/win=0", "/exit", "/kml_log=" + kml});
+  sim.Stop();
+  ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+
+  // A file written by the download carries a valid track hash; a changed one does not.
+  EXPECT_EQ(Navdrop({"/win=0", "/chkkml=" + kml}).exitCode, 1);
+  QFile original(kml);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QByteArray text = original.readAll();
+  original.close();
+  // The track's placemark comes last; change the first digit of its first position.
+  qsizetype at = text.lastIndexOf("<coordinates>");
+  while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+  text[at] = text[at] == '1' ? '2' : '1';
+  QFile changed(Path("changed.kml"));
+  ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+  changed.write(text);
+  changed.close();
+  EXPECT_EQ(Navdrop({"/win=0", "/chkkml=" + changed.fileName()}).exitCode, 0);
+
+  const Outcome toIgc = Navdrop({"/kml2igc=" + kml});
+  EXPECT_EQ(toIgc.exitCode, 0) << toIgc.err.toStdString();
+  QFile igc(Path("flight.igc"));
+  ASSERT_TRUE(igc.open(QIODevice::ReadOnly));
+  EXPECT_EQ(igc.readAll().count("\r\nB"), 200);
+  const Outcome missing = Navdrop({"/kml2igc=" + Path("none.kml")});
+  EXPECT_EQ(missing.exitCode, 254);  // -2 as the system passes it on
+  EXPECT_EQ(missing.err, "Kml2igc: Failed to open source file\n");
+
+  ASSERT_TRUE(QFile::remove(kml));
+  const Outcome toKml = Navdrop({"/win=0", "/igc2kml=" + Path("flight")});
+  EXPECT_EQ(toKml.exitCode, 0) << toKml.err.toStdString();
+  EXPECT_TRUE(QFile::exists(kml));
+}
+
+TEST_F(NavdropCommandLine, HelpShowsTheOneCommandDownload) {
+  QProcess help;
+  help.start(QStringLiteral(NAVDROP_BINARY), {"--help"});
+  ASSERT_TRUE(help.waitForFinished(10000));
+  EXPECT_EQ(help.exitCode(), 0);
+  EXPECT_TRUE(help.readAllStandardOutput().contains("/gps=garmin /win=0 /exit"));
+}
+
+}  // namespace
