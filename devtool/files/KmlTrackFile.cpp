@@ -6,6 +6,7 @@
 #include "devtool/core/SecurityKeys.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/files/KmlTimedPoints.h"
 #include "devtool/files/XmlScan.h"
 #include "devtool/tracklog/ProgramVersion.h"
 #include "devtool/tracklog/Sha1.h"
@@ -591,7 +592,20 @@ int ReadKmlTrack(std::string_view text, bool quiet, ITrackListChooser* chooser,
   };
   std::vector<KmlTrackText> tracks;
   bool limited = false;
-  if (FindKmlTracks(WithoutEndOfFileMark(text), tracks, error, &limited) < 0) return fail();
+  if (FindKmlTracks(WithoutEndOfFileMark(text), tracks, error, &limited) < 0) {
+    // Not a track of ours: the timed points that other programs write (gx:Track, point
+    // placemarks) make one track.
+    if (error != "No track log found") return fail();
+    TrackFileResult timed;
+    const int count = ParseKmlTimedPoints(WithoutEndOfFileMark(text), timed, error);
+    if (count < 0) return fail();
+    if (count == 0) {
+      error = "No track log found";
+      return fail();
+    }
+    result = std::move(timed);
+    return count;
+  }
   std::vector<TrackFileResult> decoded(tracks.size());
   for (std::size_t i = 0; i < tracks.size(); ++i)
     if (DecodeKmlTrack(tracks[i], decoded[i], error) < 0) return fail();

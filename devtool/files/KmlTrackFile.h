@@ -107,7 +107,8 @@ int FindKmlTracks(std::string_view text, std::vector<KmlTrackText>& tracks, std:
 // <coordinates>".
 int DecodeKmlTrack(const KmlTrackText& track, TrackFileResult& result, std::string& error);
 
-// Reads a KML text into result: every track is found and decoded; with two or more the dialog
+// Reads a KML text into result: every track is found and decoded (a text without a track of ours
+// gives the timed points other programs write, ParseKmlTimedPoints); with two or more the dialog
 // "Track List" (chooser; one line per track from its time_of_first_point) picks one, a quiet
 // read or one without chooser takes the first. Errors show in a box captioned "Parsing track log
 // file" unless quiet; "Number of tracks limited to 50" is shown as a notice (unless quiet) and

@@ -235,6 +235,17 @@ TEST_F(TrackFilesGpsbabel, WeReadTheCsvAndMagellanFilesItWrites) {
         << error;
     ExpectSamePoints(log, unicsv.points, {6, 0, true}, "their unicsv");
 
+    // Its KML: point placemarks with their times, and with track=1 a gx:Track beside them.
+    for (const char* format : {"kml", "kml,track=1"}) {
+      Convert("gpx", Path("source.gpx"), format, Path("theirs.kml"));
+      TrackFileResult kml;
+      ASSERT_EQ(ReadKmlTrack(ReadBytes(Path("theirs.kml").toStdString()), true, nullptr, kml, &error),
+                static_cast<int>(log.size()))
+          << format << ": " << error;
+      EXPECT_TRUE(kml.utc);
+      ExpectSamePoints(log, kml.points, {6, 0, true}, format);
+    }
+
     // Positions in thousandths of a minute, altitudes in whole metres.
     TrackFileResult magellan;
     ASSERT_EQ(ParseMagellanTrackText(ReadBytes(Path("theirs.log").toStdString()), magellan, error),
