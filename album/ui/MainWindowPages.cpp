@@ -1,6 +1,7 @@
 // The main window's pages: the records, tracks and routes controllers it creates, the commands
 // they share (delete, the enablement of every command) and what the window gives them.
 
+#include "album/locale/Localization.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/TrackCommands.h"
@@ -12,9 +13,17 @@
 #include "album/ui/TracksPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+
+QString MainText(const char* item, const char* text) {
+  return Tr(QStringLiteral("Main"), QLatin1String(item), QString::fromUtf8(text));
+}
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QAction* NewMainAction(QObject* parent, const char* name, const char* caption) {
   auto* action = new QAction(QLatin1String(caption), parent);

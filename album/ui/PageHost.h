@@ -29,3 +29,14 @@ class IPageHost {
 
 // An action named for its translation (module "Main", the name without "Action").
 QAction* NewMainAction(QObject* parent, const char* name, const char* caption);
+// A text of the pages in the user's language: item of module "Main", text the English default.
+QString MainText(const char* item, const char* text);
+
+// An hourglass for the duration of a scope.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};

@@ -1,6 +1,5 @@
 #include "album/ui/RecordsPage.h"
 
-#include "album/locale/Localization.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/project/TrackCommands.h"
 #include "album/ui/PageHost.h"
@@ -12,14 +11,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTreeWidget>
-
-namespace {
-
-QString M(const char* item, const char* text) {
-  return Tr(QStringLiteral("Main"), QLatin1String(item), QString::fromUtf8(text));
-}
-
-}  // namespace
 
 TRecordsPage::TRecordsPage(IPageHost& host, TTracksPage& tracks, QMenu* menu, QObject* parent)
     : QObject(parent), fHost(host), fTracks(tracks) {
@@ -101,7 +92,7 @@ void TRecordsPage::DeleteSelected() {
   const int row = pages.SelectedRecordRow();
   if (row < 0 || book->tables.Count() == 0) return;
   if (platform::AppMessageBox().ShowMessage(
-          M("DeleteRecordQuery", "Are you sure you want to delete selected record ?"),
+          MainText("DeleteRecordQuery", "Are you sure you want to delete selected record ?"),
           platform::MsgIcon::Confirmation, platform::mbOK | platform::mbCancel) != platform::mbOK)
     return;
   tracks::DeleteRecord(*book, row);

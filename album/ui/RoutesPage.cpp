@@ -15,20 +15,8 @@
 #include "platform/MessageBox.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QTreeWidget>
-
-namespace {
-
-// An hourglass for the duration of a scope.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TRoutesPage::TRoutesPage(IPageHost& host, TTracksPage& tracks, QMenu* menu, QObject* parent)
     : QObject(parent), fHost(host), fTracks(tracks) {

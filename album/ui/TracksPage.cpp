@@ -17,25 +17,9 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTreeWidget>
-
-namespace {
-
-QString M(const char* item, const char* text) {
-  return Tr(QStringLiteral("Main"), QLatin1String(item), QString::fromUtf8(text));
-}
-
-// An hourglass for the duration of a scope.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TTracksPage::TTracksPage(IPageHost& host, QMenu* menu, QObject* parent)
     : QObject(parent), fHost(host) {
@@ -160,7 +144,7 @@ void TTracksPage::DeleteSelected() {
   platform::IMessageBox& box = platform::AppMessageBox();
   QTreeWidgetItem* item = selected[0];
   const QString name = item->text(0);
-  if (box.ShowMessage(M("DeleteTrackQuery",
+  if (box.ShowMessage(MainText("DeleteTrackQuery",
                         "Are you sure you want to delete selected track ? "
                         "Track data will be permanently destroyed !"),
                       platform::MsgIcon::Confirmation,
@@ -168,7 +152,7 @@ void TTracksPage::DeleteSelected() {
     return;
   if (tracks::DeleteTrack(*book, fHost.TrackFolder(), name) != tracks::TTrackFileResult::Ok) {
     box.ShowMessage(
-        M("CantDeleteTrack", "Can't delete track \"%s\".").replace(QLatin1String("%s"), name),
+        MainText("CantDeleteTrack", "Can't delete track \"%s\".").replace(QLatin1String("%s"), name),
         platform::MsgIcon::Error, platform::mbOK);
     return;
   }
@@ -200,7 +184,7 @@ void TTracksPage::GotoRecordCommand() {
 void TTracksPage::ImportTrackCommand() {
   QString filter;
   const QStringList files = QFileDialog::getOpenFileNames(
-      fHost.DialogParent(), M("ImportTrackCaption", "Import Track"), QString(),
+      fHost.DialogParent(), MainText("ImportTrackCaption", "Import Track"), QString(),
       Tr(QStringLiteral("Main"), QStringLiteral("ImportTrackFilter"), ImportFilter()), &filter);
   if (files.isEmpty()) return;
   ImportTrackFiles(files, IsNmeaFilter(filter));
@@ -232,7 +216,7 @@ void TTracksPage::RenameTrackCommand() {
   const QList<QTreeWidgetItem*> selected = fHost.ProjectPages().SelectedTrackItems();
   if (selected.size() != 1) return;
   const std::optional<QString> name = platform::AppMessageBox().Prompt(
-      M("RenameTrack", "Rename Track"), M("NewTrackName", "New track name:"), selected[0]->text(0));
+      MainText("RenameTrack", "Rename Track"), MainText("NewTrackName", "New track name:"), selected[0]->text(0));
   if (name && !name->isEmpty() && *name != selected[0]->text(0)) RenameSelectedTrack(*name);
 }
 
@@ -246,7 +230,7 @@ bool TTracksPage::RenameSelectedTrack(const QString& newName) {
       tracks::RenameTrack(*book, fHost.TrackFolder(), oldName, newName);
   if (r == tracks::TTrackFileResult::InvalidName) {
     platform::AppMessageBox().ShowMessage(
-        M("InvalidTrackName",
+        MainText("InvalidTrackName",
           "A track name must not be empty, \".\" or \"..\", nor contain "
           "\"/\" or \"\\\"."),
         platform::MsgIcon::Error, platform::mbOK);
@@ -274,7 +258,7 @@ void TTracksPage::ExportTrackCommand() {
                             : filter.startsWith(QLatin1String("GPX")) ? QStringLiteral("gpx")
                                                                       : QString();
   if (extension.isEmpty()) {
-    platform::AppMessageBox().ShowMessage(M("UnknownTrackFormat", "Unknown track format"),
+    platform::AppMessageBox().ShowMessage(MainText("UnknownTrackFormat", "Unknown track format"),
                                           platform::MsgIcon::Error, platform::mbOK);
     return;
   }
@@ -286,7 +270,7 @@ bool TTracksPage::ExportSelectedTrack(const QString& chosenFile, const QString& 
   if (selected.size() != 1) return false;
   const QString source = fHost.TrackFolder() + selected[0]->text(0) + QStringLiteral(".gpx");
   TProgressWindow progress(fHost.DialogParent());
-  progress.Start(M("ExportingTrack", "Exporting track..."), 0);
+  progress.Start(MainText("ExportingTrack", "Exporting track..."), 0);
   return ConvertWithGPSBabel(source, tracks::ExportFileName(chosenFile, extension),
                              QStringLiteral("gpx"), extension, progress);
 }

@@ -59,19 +59,25 @@ bool OutputCreation(const BatchCommand& command, const std::string& path, FileCr
   return true;
 }
 
+// The working copy of the current log for a writer (split and filters of the run); false after
+// "No positions" (caption caption) or a cancelled or failed copy.
+bool CopyLogForWriting(const BatchCommand& command, ISplitLogChooser& chooser,
+                       ITransferContext* lines, const char* caption, TrackPoints& copy) {
+  if (CurrentTrackLog().points.empty()) {
+    ShowErrorBox(caption, "No positions");
+    return false;
+  }
+  return CopyCurrentTrackLogForSaving(copy, CurrentTrackLogSettings(), command.portName, chooser,
+                                      lines) > 0 &&
+         !copy.empty();
+}
+
 // Writes the current track log as command asks; gives the positions written, -1 when none.
 int WriteTrackLog(const BatchCommand& command, ISplitLogChooser& chooser,
                   ITransferContext* lines) {
   const TrackLog& log = CurrentTrackLog();
-  if (log.points.empty()) {
-    ShowErrorBox("Download track log", "No positions");
-    return -1;
-  }
   TrackPoints copy;
-  if (CopyCurrentTrackLogForSaving(copy, CurrentTrackLogSettings(), command.portName, chooser,
-                                   lines) <= 0 ||
-      copy.empty())
-    return -1;
+  if (!CopyLogForWriting(command, chooser, lines, "Download track log", copy)) return -1;
   const std::string path = SubstituteDateTime(command.fileName, copy.front().time);
   const char* extension = command.action == BatchAction::KmlLog   ? "kml"
                           : command.action == BatchAction::MpsLog ? "mps"
@@ -113,15 +119,8 @@ int WriteIgcLog(const BatchCommand& command, ISplitLogChooser& chooser, ITransfe
     serial = log.signedIgcSerial;
     count = static_cast<int>(log.points.size());
   } else {
-    if (log.points.empty()) {
-      ShowErrorBox(kCaption, "No positions");
-      return -1;
-    }
     TrackPoints copy;
-    if (CopyCurrentTrackLogForSaving(copy, CurrentTrackLogSettings(), command.portName, chooser,
-                                     lines) <= 0 ||
-        copy.empty())
-      return -1;
+    if (!CopyLogForWriting(command, chooser, lines, kCaption, copy)) return -1;
     IgcWriteInput in;
     in.points = copy;
     in.origin = log.description.origin;
