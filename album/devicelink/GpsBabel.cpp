@@ -211,22 +211,19 @@ bool KeepOneAltitudeTrack(const QString& file) {
   return SaveGpxDocument(doc, file, nullptr);
 }
 
-QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, int port,
-                                        const QString& outputFile, bool tracksOnly) {
-  QStringList args;
-  if (tracksOnly) args << QStringLiteral("-t");
+QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, const QString& port,
+                                        const QString& outputFile, bool waypoints) {
   QString input = device;
   if (device == QLatin1String("Magellan")) input += QStringLiteral(",baud=%1").arg(baud);
-  args << QStringLiteral("-D5") << QStringLiteral("-i") << input.toLower() << QStringLiteral("-f")
-       << (port == 0 ? QStringLiteral("usb:") : QStringLiteral("com%1:").arg(port))
-       << QStringLiteral("-o") << QStringLiteral("gpx") << QStringLiteral("-F") << outputFile;
-  return args;
+  return {waypoints ? QStringLiteral("-w") : QStringLiteral("-t"), QStringLiteral("-D5"),
+          QStringLiteral("-i"), input.toLower(), QStringLiteral("-f"), port,
+          QStringLiteral("-o"), QStringLiteral("gpx"), QStringLiteral("-F"), outputFile};
 }
 
-QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, int port) {
+QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, const QString& port) {
   return {QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), inputFile,
           QStringLiteral("-o"), QStringLiteral("magellan,baud=%1").arg(baud),
-          QStringLiteral("-F"), port == 0 ? QStringLiteral("usb") : QStringLiteral("com%1:").arg(port)};
+          QStringLiteral("-F"), port};
 }
 
 QByteArray PrepareIgcText(const QByteArray& text) {

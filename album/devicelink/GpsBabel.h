@@ -45,11 +45,11 @@ bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTi
 // Removes every "trk" but the GNSSALTTRK one when there is one; gives whether it did.
 bool KeepOneAltitudeTrack(const QString& file);
 
-// The arguments of a device read ("Garmin" or "Magellan"; baud only for Magellan; port 0 =
-// USB, n = COM n) into a GPX file, and of a Magellan write.
-QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, int port,
-                                        const QString& outputFile, bool tracksOnly);
-QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, int port);
+// The arguments of a device read ("Garmin" or "Magellan"; baud only for Magellan; port "usb:" or
+// a device path) of waypoints (-w) or tracks (-t) into a GPX file, and of a Magellan write.
+QStringList GpsBabelDeviceReadArguments(const QString& device, int baud, const QString& port,
+                                        const QString& outputFile, bool waypoints);
+QStringList GpsBabelDeviceWriteArguments(const QString& inputFile, int baud, const QString& port);
 
 // An IGC file cleaned for GPSBabel's reader (see PrepareIgcText), written as "tmptrack.igc"
 // in the process's private temporary folder; gives its path, empty when it cannot be read or

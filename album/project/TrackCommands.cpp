@@ -12,6 +12,7 @@
 #include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
 #include "album/track/GpxFile.h"
+#include "album/track/WayPoints.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 
@@ -273,6 +274,75 @@ TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files, const
   }
   if (!result.imported.isEmpty()) logBook.SetModified(true);
   return result;
+}
+
+void NameDownloadedTracks(TGpsTrackList& trips, const QString& trackFolder) {
+  for (int i = 0; i < trips.Count(); ++i) {
+    TGpsTrack& trip = trips[i];
+    trip.GenerateNameFromDate();
+    const QString base = trip.Name;
+    const auto taken = [&](const QString& name) {
+      for (int j = 0; j < i; ++j)
+        if (SameTrackName(trips[j].Name, name)) return true;
+      return QFileInfo::exists(TrackFile(trackFolder, name));
+    };
+    for (int n = 2; taken(trip.Name); ++n) trip.Name = base + '(' + QString::number(n) + ')';
+    trip.CalculateValues();
+    trip.CalculateProperties();
+  }
+}
+
+bool StoreDownloadedTracks(TLogBookDef& logBook, const QString& trackFolder, TGpsTrackList& trips,
+                           QString* error) {
+  QDir().mkpath(trackFolder);
+  QStringList written;
+  for (TGpsTrack& trip : trips) {
+    const QString file = TrackFile(trackFolder, trip.Name);
+    if (!IsValidTrackName(trip.Name) || !trip.SaveToFile(file, error)) {
+      if (error && error->isEmpty()) *error = file;
+      for (const QString& w : written) QFile::remove(w);
+      return false;
+    }
+    written << file;
+  }
+  for (const TGpsTrack& trip : trips) Register(logBook, trip);
+  logBook.LinkTracksToRecords();
+  if (trips.Count() > 0) logBook.SetModified(true);
+  return true;
+}
+
+QString UnsortedWaypointsName() {
+  return M("Unsorted", "Unsorted");
+}
+
+int AddDownloadedWaypoints(const QString& waypointsFolder, const TGPSWayPointList& waypoints,
+                           QString* error) {
+  QDir().mkpath(waypointsFolder);
+  TGpsWayPointFiles files;
+  files.LoadWaypoints(waypointsFolder);
+  int index = files.FindFile(UnsortedWaypointsName());
+  if (index < 0) {
+    const QString file =
+        QDir(waypointsFolder).filePath(UnsortedWaypointsName() + QStringLiteral(".gpx"));
+    if (QFileInfo::exists(file)) {
+      // There, but not readable: never overwrite it.
+      if (error) *error = M("UnableToFindWaypointsFile", "Unable to find waypoints file");
+      return -1;
+    }
+    files.AddNew().SetFileName(file);
+    index = files.Count() - 1;
+  }
+  TGPSWayPointList& target = files[index];
+  int added = 0;
+  for (const TGpsWayPoint& wp : waypoints) {
+    if (files.ContainsWaypoint(wp)) continue;
+    auto copy = std::make_unique<TGpsWayPoint>();
+    copy->Assign(wp);
+    target.Add(std::move(copy));
+    ++added;
+  }
+  if (!files.UpdateFile(index, error)) return -1;
+  return added;
 }
 
 int UpdateTracksRouteData(TLogBookDef& logBook, const TGpsTrack& track) {

@@ -14,6 +14,7 @@
 class IProgress;
 class TGpsTrack;
 class TGpsTrackList;
+class TGPSWayPointList;
 class TLogBookDef;
 class TTrackFiles;
 
@@ -71,6 +72,22 @@ struct TImportResult {
 TImportResult ImportTracks(TLogBookDef& logBook, const QStringList& files,
                            const TImportContext& context, platform::IMessageBox& box,
                            IProgress& progress);
+
+// Downloaded trips (from a GPS unit): each is named from its date ("yyyy_mm_dd__hh_nn"), with
+// "(2)", "(3)", ... appended while another trip of the list or a file of trackFolder has the
+// name; their values and properties are computed.
+void NameDownloadedTracks(TGpsTrackList& trips, const QString& trackFolder);
+// Saves the trips into trackFolder and registers them (a known entry gets the new length); the
+// records naming them link to them. When one cannot be written, the files written by this call
+// are removed again, nothing is registered and false is given with error set.
+bool StoreDownloadedTracks(TLogBookDef& logBook, const QString& trackFolder, TGpsTrackList& trips,
+                           QString* error);
+// The waypoint folder downloaded waypoints go to (the translation of "Unsorted").
+QString UnsortedWaypointsName();
+// Adds the waypoints that no folder holds yet to <waypointsFolder>/<Unsorted>.gpx, made when
+// missing. Gives the number added, -1 with error set when the file cannot be read or written.
+int AddDownloadedWaypoints(const QString& waypointsFolder, const TGPSWayPointList& waypoints,
+                           QString* error);
 
 // Stores the track's measured route (or none) in its registry entry and the linked record's
 // "length" [km, two decimals, half to even]; gives the linked row, -1 when none.

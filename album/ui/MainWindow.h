@@ -118,6 +118,7 @@ class TMainForm : public QMainWindow, private IPageHost {
   // IPageHost.
   TLogBookDef* LogBook() override;
   QString TrackFolder() const override;
+  QString WaypointsFolder() const override;
   bool AirProject() override;
   void SaveLogBook() override;
   void UpdateActions() override { SetActionsEnabled(); }

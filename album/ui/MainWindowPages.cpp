@@ -68,6 +68,10 @@ QString TMainForm::TrackFolder() const {
   return project::TrackPath(fProject->ProjectName());
 }
 
+QString TMainForm::WaypointsFolder() const {
+  return project::WaypointsPath(fProject->ProjectName());
+}
+
 bool TMainForm::AirProject() {
   return fProject->LogBook() && fProject->LogBook()->ProjectType() == projectAir;
 }
@@ -123,6 +127,7 @@ void TMainForm::SetActionsEnabled() {
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
+  fTracks->DownloadFromGPSAction->setEnabled(a.importTrack);
   fTracks->RenameTrackAction->setEnabled(a.renameTrack);
   fTracks->ExportTrackAction->setEnabled(a.exportTrack);
   for (QAction* m : {fRoutes->MeasureTrackAction, fRoutes->OpenDistanceAction,

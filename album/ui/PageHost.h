@@ -18,6 +18,8 @@ class IPageHost {
   virtual TLogBookDef* LogBook() = 0;
   // The project's track folder (with its trailing separator).
   virtual QString TrackFolder() const = 0;
+  // The project's waypoint folder.
+  virtual QString WaypointsFolder() const = 0;
   virtual bool AirProject() = 0;
   // Saves the logbook after a change (errors shown by the save).
   virtual void SaveLogBook() = 0;

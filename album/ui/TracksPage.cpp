@@ -13,6 +13,7 @@
 #include "album/ui/PageHost.h"
 #include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/TracksDownload.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@ TTracksPage::TTracksPage(IPageHost& host, QMenu* menu, QObject* parent)
     : QObject(parent), fHost(host) {
   ImportTrackAction = NewMainAction(parent, "ImportTrackAction", "Import Track...");
   connect(ImportTrackAction, &QAction::triggered, this, &TTracksPage::ImportTrackCommand);
+  DownloadFromGPSAction = NewMainAction(parent, "DownloadFromGPSAction", "Download from GPS");
+  connect(DownloadFromGPSAction, &QAction::triggered, this, &TTracksPage::DownloadFromGPSCommand);
   RenameTrackAction = NewMainAction(parent, "RenameTrackAction", "Rename Track...");
   RenameTrackAction->setShortcut(Qt::Key_F2);
   connect(RenameTrackAction, &QAction::triggered, this, &TTracksPage::RenameTrackCommand);
@@ -54,7 +57,7 @@ TTracksPage::TTracksPage(IPageHost& host, QMenu* menu, QObject* parent)
   }
   TrackGrouppingNoAction->setChecked(true);
 
-  menu->addActions({ImportTrackAction, RenameTrackAction, ExportTrackAction, GotoRecordAction});
+  menu->addActions({ImportTrackAction, DownloadFromGPSAction, RenameTrackAction, ExportTrackAction, GotoRecordAction});
   GrouppingMenu = new QMenu(QStringLiteral("Track Groupping"), menu);
   GrouppingMenu->menuAction()->setObjectName(QStringLiteral("TrackGrouppingMenuAction"));
   GrouppingMenu->addActions(groupping->actions());
@@ -210,6 +213,35 @@ void TTracksPage::ImportTrackFiles(const QStringList& files, bool nmeaFilter) {
   if (!result.imported.isEmpty()) fHost.SaveLogBook();
   RefreshTrackList(false);
   SelectionChanged();
+}
+
+void TTracksPage::DownloadFromGPSCommand() {
+  if (!fHost.LogBook()) return;
+  TTracksDownload wizard(fHost.TrackFolder(), fHost.DialogParent());
+  if (wizard.exec() == QDialog::Accepted) StoreDownload(wizard);
+}
+
+bool TTracksPage::StoreDownload(TTracksDownload& wizard) {
+  TLogBookDef* book = fHost.LogBook();
+  if (!book) return false;
+  bool ok = true;
+  QString error;
+  if (!wizard.Tracks().IsEmpty()) {
+    if (tracks::StoreDownloadedTracks(*book, fHost.TrackFolder(), wizard.Tracks(), &error)) {
+      fHost.SaveLogBook();
+    } else {
+      platform::AppMessageBox().ShowMessage(error, platform::MsgIcon::Error, platform::mbOK);
+      ok = false;
+    }
+    RefreshTrackList(false);
+  }
+  if (!wizard.Waypoints().IsEmpty() &&
+      tracks::AddDownloadedWaypoints(fHost.WaypointsFolder(), wizard.Waypoints(), &error) < 0) {
+    platform::AppMessageBox().ShowMessage(error, platform::MsgIcon::Error, platform::mbOK);
+    ok = false;
+  }
+  fHost.UpdateActions();
+  return ok;
 }
 
 void TTracksPage::RenameTrackCommand() {

@@ -14,6 +14,7 @@
 class IPageHost;
 class QAction;
 class QMenu;
+class TTracksDownload;
 
 
 class TTracksPage : public QObject {
@@ -25,6 +26,12 @@ class TTracksPage : public QObject {
   void ImportTrackCommand();
   // The import of chosen files (the file dialog's part done); nmeaFilter: "NMEA Logs" chosen.
   void ImportTrackFiles(const QStringList& files, bool nmeaFilter);
+  // "Download from GPS": the wizard, then what it brought into the project.
+  void DownloadFromGPSCommand();
+  // Stores what a wizard closed with OK brought: the chosen trips as project tracks (registered
+  // and linked to the records naming them), the waypoints into the "Unsorted" waypoint folder.
+  // Gives false after an error message, with nothing of the trips in the project.
+  bool StoreDownload(TTracksDownload& wizard);
   void RenameTrackCommand();
   // Renames the selected track to newName; false when nothing changed.
   bool RenameSelectedTrack(const QString& newName);
@@ -52,6 +59,7 @@ class TTracksPage : public QObject {
   std::function<void(TGpsTrack*)> OnMapTrackChanged;
 
   QAction* ImportTrackAction;
+  QAction* DownloadFromGPSAction;
   QAction* RenameTrackAction;
   QAction* ExportTrackAction;
   QAction* GotoRecordAction;

@@ -1,5 +1,6 @@
-// Navdrop: the device tool. "--version" prints the version, "--help" the options; without
-// arguments the interactive window runs, with options the one action they describe.
+// Navdrop: the device tool. "--version" prints the version, "--help" the options, "--devices"
+// what each unit type can do in this build; without arguments the interactive window runs, with
+// options the one action they describe.
 
 #include "devtool/commands/CommandLine.h"
 #include "devtool/ui/CommandLineRun.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--devices") == 0) {
+    std::fputs(DeviceListText().c_str(), stdout);
     return 0;
   }
   if (argc <= 1) return RunInteractive(argc, argv);

@@ -481,6 +481,31 @@ bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter) {
   }
 }
 
+std::string DeviceListText() {
+  // The same test the command line makes before a transfer starts.
+  const auto built = [](GpsType type, BatchAction action, bool usb) {
+    BatchCommand c;
+    c.gpsType = type;
+    c.action = action;
+    c.usb = usb && type == GpsType::Garmin;
+    int protocol = 0, parameter = 0;
+    if (!ActionProtocol(c, protocol, parameter)) return false;
+    const DeviceFamily* family = FindDeviceFamily(protocol);
+    return family && family->routine && ((family->functions >> ActionFunction(action)) & 1u);
+  };
+  std::string text;
+  for (const TypeName& entry : kTypeNames) {
+    text += entry.name;
+    if (built(entry.type, BatchAction::OziLog, false)) text += " tracks";
+    if (built(entry.type, BatchAction::ReadWaypoints, false)) text += " waypoints";
+    if (built(entry.type, BatchAction::WriteWaypoints, false)) text += " upload";
+    const bool usbLink = entry.type == GpsType::Garmin || IsUsbSerialFamily(entry.type);
+    if (usbLink && built(entry.type, BatchAction::OziLog, true)) text += " usb";
+    text += '\n';
+  }
+  return text;
+}
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                                    const std::vector<std::string>& ports) {
   CommandLineResult result;
@@ -570,5 +595,6 @@ Options of the run:
   /posx=X /posy=Y  position of message boxes
   /track=N,...     stored flights of an instrument to download
   --help           this text         --version   the version
+  --devices        the unit types and the transfers each can do in this build
 )";
 }

@@ -32,5 +32,12 @@ bool GpsTypeByName(const std::string& value, GpsType& type);
 // unit; false when the type has no such transfer.
 bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter);
 
+// What each unit type can do in this build, for programs that drive Navdrop ("Navdrop
+// --devices"): one line per type, its GPS name followed by the words "tracks" (track log
+// download), "waypoints" (waypoint download), "upload" (waypoint upload) and "usb" (the same
+// over /usb) for the transfers whose conversation exists, e.g. "GARMIN tracks waypoints upload
+// usb". A family whose conversation is added later shows up here by itself.
+std::string DeviceListText();
+
 // The help text of "Navdrop --help".
 std::string CommandLineHelp();

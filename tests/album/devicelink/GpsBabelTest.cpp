@@ -94,12 +94,13 @@ TEST(GpsBabel, CommandLinesOfTheDeviceCalls) {
             QString("-i gpx -f /t/a b.gpx -x track,pack,sdistance=2.50k,split=600s -o gpx -F /t/a b.gpx"));
   EXPECT_EQ(GpsBabelTrackFilterArguments("f.gpx", 0, 0).join(' '),
             QString("-i gpx -f f.gpx -x track,pack -o gpx -F f.gpx"));
-  EXPECT_EQ(GpsBabelDeviceReadArguments("Garmin", 9600, 0, "/t/o.gpx", true).join(' '),
+  EXPECT_EQ(GpsBabelDeviceReadArguments("Garmin", 9600, "usb:", "/t/o.gpx", false).join(' '),
             QString("-t -D5 -i garmin -f usb: -o gpx -F /t/o.gpx"));
-  EXPECT_EQ(GpsBabelDeviceReadArguments("Magellan", 4800, 3, "o.gpx", false).join(' '),
-            QString("-D5 -i magellan,baud=4800 -f com3: -o gpx -F o.gpx"));
-  EXPECT_EQ(GpsBabelDeviceWriteArguments("w.gpx", 9600, 2).join(' '),
-            QString("-i gpx -f w.gpx -o magellan,baud=9600 -F com2:"));
+  // Waypoints are read with -w, tracks with -t.
+  EXPECT_EQ(GpsBabelDeviceReadArguments("Magellan", 4800, "/dev/ttyS2", "o.gpx", true).join(' '),
+            QString("-w -D5 -i magellan,baud=4800 -f /dev/ttyS2 -o gpx -F o.gpx"));
+  EXPECT_EQ(GpsBabelDeviceWriteArguments("w.gpx", 9600, "/dev/ttyUSB1").join(' '),
+            QString("-i gpx -f w.gpx -o magellan,baud=9600 -F /dev/ttyUSB1"));
 }
 
 TEST(GpsBabel, IgcCleaning) {
