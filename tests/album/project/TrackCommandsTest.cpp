@@ -14,6 +14,8 @@
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
 #include "album/track/GpsTrackList.h"
+#include "album/track/GpxFile.h"
+#include "album/track/WayPoints.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <QDir>
@@ -412,6 +414,66 @@ TEST(RecordList, ValuesByFieldType) {
         Case{dtFloat, "1.2.3", false}, Case{dtFloat, "km", false}, Case{dtString, "km", true},
         Case{dtDate, "someday", true}})
     EXPECT_EQ(CellTextFits(c.type, c.text), c.fits) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackCommandsTest, DownloadedTripsAreNamedFromTheirDatesAndStoredWhole) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(ParseGpxDocument(TripsGpx(2), doc));
+  TGpsTrackList trips;
+  SplitGPXIntoTracks(doc, trips);
+  ASSERT_EQ(trips.Count(), 2);
+  // A project track of the first trip's name already exists: the trip gets "(2)".
+  QDir().mkpath(trackFolder);
+  Write(trackFolder + "/2008_07_05__09_00.gpx", TripsGpx(1));
+  tracks::NameDownloadedTracks(trips, trackFolder);
+  EXPECT_EQ(trips[0].Name, "2008_07_05__09_00(2)");
+  EXPECT_EQ(trips[1].Name, "2008_07_05__10_00");
+  EXPECT_GT(trips[0].ProjectedDistance, 800);
+
+  const int row = AddRecord("2008_07_05__10_00");
+  QString error;
+  ASSERT_TRUE(tracks::StoreDownloadedTracks(Book(), trackFolder, trips, &error))
+      << error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(trackFolder + "/2008_07_05__09_00(2).gpx"));
+  const int entry = Book().Tracks.FindTrack("2008_07_05__10_00.gpx");
+  ASSERT_GE(entry, 0);
+  EXPECT_EQ(Book().Tracks[entry].RecordID, row);
+  EXPECT_GT(Book().Tracks[entry].Length, 800);
+
+  // A trip that cannot be written takes the others back out: nothing half-stored.
+  TGpsTrackList more;
+  SplitGPXIntoTracks(doc, more);
+  tracks::NameDownloadedTracks(more, trackFolder);
+  QDir().mkpath(trackFolder + "/" + more[1].Name + ".gpx");  // a folder in the file's place
+  const int registered = Book().Tracks.Count();
+  EXPECT_FALSE(tracks::StoreDownloadedTracks(Book(), trackFolder, more, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(trackFolder + "/" + more[0].Name + ".gpx"));
+  EXPECT_EQ(Book().Tracks.Count(), registered);
+}
+
+TEST_F(TrackCommandsTest, DownloadedWaypointsGoToUnsortedOnce) {
+  TGPSWayPointList points;
+  for (int i = 0; i < 3; ++i) {
+    TGpsWayPoint& wp = points.AddNew();
+    wp.name = QString("WP%1").arg(i);
+    wp.Comment = "comment";
+    wp.latitude = 46 + i * 0.1;
+    wp.longitude = 7;
+  }
+  const QString folder = temp.path() + "/Waypoints";
+  QString error;
+  EXPECT_EQ(tracks::AddDownloadedWaypoints(folder, points, &error), 3) << error.toStdString();
+  EXPECT_EQ(tracks::AddDownloadedWaypoints(folder, points, &error), 0);
+  TGPSWayPointList unsorted;
+  ASSERT_TRUE(unsorted.LoadFromFile(folder + "/Unsorted.gpx"));
+  ASSERT_EQ(unsorted.Count(), 3);
+  EXPECT_EQ(unsorted[2].name, "WP2");
+  EXPECT_EQ(unsorted[2].Comment, "comment");
 }
 
 }  // namespace
