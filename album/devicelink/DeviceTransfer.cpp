@@ -131,15 +131,34 @@ TPortOutcome RunGpsBabelRead(const TTransferRequest& r, int port, bool waypoints
   if (portName.isEmpty()) return {false, T("Failed", "Failed")};
   LogLookingFor(r, port, view);
   QFile::remove(gpxFile);
-  // Progress from GPSBabel's debug output: one record per data packet.
-  int records = 0;
+  // Progress from GPSBabel's debug output: the record count a Garmin announces ("Rx Data:10 1b
+  // 02" and two bytes, low first), and one record per data packet.
+  int records = 0, total = 0;
+  QByteArray pending;  // output not yet looked through (a line may come in pieces)
   const QByteArray tag = waypoints ? QByteArrayLiteral("(WPTDAT") : QByteArrayLiteral("(TRKDAT");
+  static const QByteArray announce = QByteArrayLiteral("Rx Data:10 1b 02 ");
   TAgentHooks hooks;
   hooks.output = [&](const QByteArray& piece) {
-    const int more = int(piece.count(tag));
+    pending += piece;
+    const qsizetype end = pending.lastIndexOf('\n') + 1;
+    if (end == 0) return;
+    const QByteArray lines = pending.left(end);
+    pending.remove(0, end);
+    const qsizetype at = lines.indexOf(announce);
+    if (at >= 0) {
+      bool low = false, high = false;
+      const int count = lines.mid(at + announce.size(), 2).toInt(&low, 16) +
+                        256 * lines.mid(at + announce.size() + 3, 2).toInt(&high, 16);
+      if (low && high) {
+        total = count;
+        records = 0;
+        view.ClearProgress();
+      }
+    }
+    const int more = int(lines.count(tag));
     if (more == 0) return;
     records += more;
-    view.ShowProgress(std::max(200, records), records);
+    view.ShowProgress(std::max(total, records), records);
   };
   const QString device = QString::fromUtf8(GpsDevices()[std::size_t(r.device)].displayName);
   const TAgentResult run = RunAgent(
@@ -160,7 +179,9 @@ QByteArray ReadFromPort(const TTransferRequest& r, int port, bool waypoints, ITr
                      (r.agent == daGPSBabel || (waypoints && r.device == kMagellanDevice));
   if (babel) {
     outcome = RunGpsBabelRead(r, port, waypoints, gpx, view);
-    if (outcome.ok && !waypoints) FilterGpsBabelTracks(gpx, 0, 0);
+    // GPSBabel gives one track with a segment per track of the unit.
+    if (outcome.ok && !waypoints && !MergeGpsBabelTracks(gpx))
+      outcome = {false, T("Failed", "Failed")};
   } else {
     if (!GpsBabelFound()) {
       outcome = MissingGpsBabel();  // it converts the device tool's files

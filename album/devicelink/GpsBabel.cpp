@@ -193,6 +193,13 @@ bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTi
   return RunGpsBabel(GpsBabelTrackFilterArguments(file, splitDistance, splitTime)) == 0;
 }
 
+bool MergeGpsBabelTracks(const QString& file) {
+  if (GpsBabelProgram().isEmpty()) return false;
+  return RunGpsBabel({QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), file,
+                      QStringLiteral("-x"), QStringLiteral("track,merge"), QStringLiteral("-o"),
+                      QStringLiteral("gpx"), QStringLiteral("-F"), file}) == 0;
+}
+
 bool KeepOneAltitudeTrack(const QString& file) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) return false;

@@ -42,6 +42,9 @@ QStringList GpsBabelTrackFilterArguments(const QString& file, double splitDistan
 // Runs the filter; a file holding a flight twice (pressure and GPS altitudes, as GPSBabel reads
 // IGC files) keeps only the GNSSALTTRK copy first.
 bool FilterGpsBabelTracks(const QString& file, double splitDistance, int splitTime);
+// After a read from a unit: all tracks and segments of a GPX file joined into one segment in
+// time order (the album reads one segment per track and cuts trips itself); in place.
+bool MergeGpsBabelTracks(const QString& file);
 // Removes every "trk" but the GNSSALTTRK one when there is one; gives whether it did.
 bool KeepOneAltitudeTrack(const QString& file);
 

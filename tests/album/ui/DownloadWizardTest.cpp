@@ -370,3 +370,44 @@ TEST_F(DownloadWizard, AFailedUploadNamesWhyAndStaysOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadWizard, GpsBabelRoadGivesTheSamePoints) {
+  GarminUnit unit(ThreeFlights());
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  auto byNavdrop = Wizard();
+  byNavdrop->OkBtnClick();
+  auto byBabel = Wizard();
+  byBabel->cbxGPSBabel->setChecked(true);
+  int highest = 0;
+  QObject::connect(byBabel->LoadProgress, &QProgressBar::valueChanged,
+                   [&](int value) { highest = std::max(highest, value); });
+  byBabel->OkBtnClick();
+  sim.Stop();
+  const QString log = byBabel->ConnectionLog->toPlainText();
+  ASSERT_EQ(byBabel->Pages->currentIndex(), 1) << log.toStdString();
+  EXPECT_EQ(highest, 450) << "GPSBabel's records counted";
+
+  TGpsTrackList& a = byNavdrop->Tracks();
+  TGpsTrackList& b = byBabel->Tracks();
+  ASSERT_EQ(a.Count(), 3);
+  ASSERT_EQ(b.Count(), 3);
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(b[t].Name, a[t].Name);
+    ASSERT_EQ(b[t].Points.Count(), a[t].Points.Count());
+    for (int i = 0; i < a[t].Points.Count(); ++i) {
+      const TGpsPoint& p = a[t].Points[i];
+      const TGpsPoint& q = b[t].Points[i];
+      // The device tool's OziExplorer file carries six decimals.
+      ASSERT_NEAR(q.latitude, p.latitude, 1e-6) << t << ' ' << i;
+      ASSERT_NEAR(q.longitude, p.longitude, 1e-6) << t << ' ' << i;
+      ASSERT_EQ(q.time, p.time) << t << ' ' << i;
+      ASSERT_NEAR(q.altitude, p.altitude, 0.5) << t << ' ' << i;
+    }
+  }
+}
+
+}  // namespace
