@@ -122,6 +122,7 @@ TTracksDownload::TTracksDownload(const QString& trackFolder, QWidget* parent)
   (settings.agent == daGPSBabel ? cbxGPSBabel : cbxNavdrop)->setChecked(true);
   DeviceTypeChanged();
   ClearProgress();
+  LoadingDataProgressL->hide();
   resize(560, 620);
 }
 
@@ -170,15 +171,18 @@ void TTracksDownload::OkBtnClick() {
   request.tracks = cbTracks->isChecked();
   request.waypoints = cbWaypoints->isChecked();
   fDownloadIsActive = true;
-  OkBtn->setEnabled(false);
-  CancelBtn->setEnabled(false);
+  LoadingDataProgressL->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, gbDownloadAgent, WhatToDownload, OkBtn,
+                                                    CancelBtn})
+    w->setEnabled(false);
   const TDownloadResult result = DownloadFromDevice(request, *this);
   if (result.Ok()) {
     if (request.tracks) SetTrackData(result.tracksGpx);
     if (request.waypoints) SetWaypointsData(result.waypointsGpx);
   }
-  OkBtn->setEnabled(true);
-  CancelBtn->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, WhatToDownload, OkBtn, CancelBtn})
+    w->setEnabled(true);
+  DeviceTypeChanged();  // the agent group as the unit allows
   DownloadFinished();
 }
 
@@ -228,6 +232,7 @@ void TTracksDownload::SetWaypointsData(const QByteArray& gpx) {
 
 void TTracksDownload::DownloadFinished() {
   fDownloadIsActive = false;
+  LoadingDataProgressL->hide();
   if (fTracks.IsEmpty()) {
     if (!fWaypoints.IsEmpty()) accept();
     return;  // the log says why
@@ -246,10 +251,6 @@ void TTracksDownload::UpdateFinishEnabled() {
 }
 
 void TTracksDownload::Log(const QString& line) {
-  if (!ConnectionLog->isVisible() && isVisible()) {
-    LoadingDataProgressL->hide();
-    ConnectionLog->show();
-  }
   ConnectionLog->appendPlainText(line);
   ConnectionLog->verticalScrollBar()->setValue(ConnectionLog->verticalScrollBar()->maximum());
 }

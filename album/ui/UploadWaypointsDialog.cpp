@@ -71,12 +71,10 @@ void TUploadWaypointsDlg::OkBtnClick() {
   request.ports = Choice->Ports();
   request.comPorts = Choice->ComPortList();
   fUploadIsActive = true;
-  OkBtn->setEnabled(false);
-  CancelBtn->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn}) w->setEnabled(false);
   const int port = UploadWaypointsToDevice(request, WPListToUpload, *this);
   fUploadIsActive = false;
-  OkBtn->setEnabled(true);
-  CancelBtn->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn}) w->setEnabled(true);
   if (port >= 0) accept();
 }
 

@@ -27,6 +27,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -145,8 +146,10 @@ TEST_F(DownloadWizard, NavdropRoadBringsThreeTripsIntoTheProject) {
 
   auto wizard = Wizard();
   QList<int> bar;  // the progress bar's values as the notifications move it
-  QObject::connect(wizard->LoadProgress, &QProgressBar::valueChanged,
-                   [&](int value) { bar << value; });
+  QObject::connect(wizard->LoadProgress, &QProgressBar::valueChanged, [&](int value) {
+    bar << value;
+    if (bar.size() == 3) Shot(*wizard, "download-during.png");
+  });
   Shot(*wizard, "download-page1.png");
   wizard->OkBtnClick();
   Shot(*wizard, "download-page1-after.png");
@@ -323,6 +326,10 @@ TEST_F(DownloadWizard, WaypointsGoDownAndBackUp) {
   }
   upload.show();
   Shot(upload, "upload.png");
+  int sentShots = 0;
+  QObject::connect(upload.Progress, &QProgressBar::valueChanged, [&](int value) {
+    if (value > 0 && sentShots++ == 2) Shot(upload, "upload-during.png");
+  });
   upload.OkBtnClick();
   Shot(upload, "upload-after.png");
   sim.Stop();
@@ -408,6 +415,37 @@ TEST_F(DownloadWizard, GpsBabelRoadGivesTheSamePoints) {
       ASSERT_NEAR(q.altitude, p.altitude, 0.5) << t << ' ' << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Run by hand (about five minutes): --gtest_also_run_disabled_tests
+// --gtest_filter=*TenThousand*. The time from pressing Download to the trips in the list,
+// against the time the unit's bytes take on a 9600-baud line.
+TEST_F(DownloadWizard, DISABLED_TenThousandPointsAtPaced9600Baud) {
+  GarminUnit unit(DemoGarminSetup(10000, 0));
+  GarminSerialDevice device(unit);
+  SimFaults faults;
+  faults.pacingBaud = 9600;
+  Simulator sim(pty, device, faults);
+  sim.Start();
+  auto wizard = Wizard();
+  QElapsedTimer clock;
+  clock.start();
+  wizard->OkBtnClick();
+  const double seconds = clock.elapsed() / 1000.0;
+  sim.Stop();
+  ASSERT_EQ(wizard->Pages->currentIndex(), 1) << wizard->ConnectionLog->toPlainText().toStdString();
+  int points = 0;
+  for (const TGpsTrack& t : wizard->Tracks()) points += t.Points.Count();
+  EXPECT_EQ(points, 10000);
+  const double lineSeconds = double(sim.Sent().size()) * 10 / 9600;
+  std::printf("10000 points, %zu bytes from the unit, %zu to it: line byte time %.1f s, "
+              "Download to list %.1f s, ratio %.3f\n",
+              sim.Sent().size(), sim.Received().size(), lineSeconds, seconds,
+              seconds / lineSeconds);
 }
 
 }  // namespace
