@@ -88,7 +88,7 @@ TDeviceSettings TDeviceSettings::Load() {
   const platform::SettingsStore s = Store();
   TDeviceSettings d;
   d.port = Bounded(s.Int(QStringLiteral("GPSLastUsedPort"), kUnknownPort), 0, 255, kUnknownPort);
-  d.device = Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceType"), 0), 0, 11, 0);
+  d.device = Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceType"), 0), 0, 255, 0);
   d.baudIndex = Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceBR"), 2), 0,
                         int(BaudRates().size()) - 1, 2);
   d.agent = Bounded(s.Int(QStringLiteral("GPSLastUsedAgent"), 0), 0, 1, 0);

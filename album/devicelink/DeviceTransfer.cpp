@@ -48,7 +48,7 @@ struct TPortOutcome {
 
 void LogLookingFor(const TTransferRequest& r, int port, ITransferView& view) {
   view.Log(FillIn(T("LookingFor", "Looking for %s on %s..."),
-                  {QString::fromUtf8(GpsDevices()[std::size_t(r.device)].displayName).toUpper(),
+                  {GpsDevices().value(r.device).displayName.toUpper(),
                    PortText(port).toUpper()}));
 }
 
@@ -83,7 +83,7 @@ TPortOutcome RunNavdrop(const TTransferRequest& r, int port, bool waypoints, boo
   platform::NotificationReceiver* channel = AlbumNotifications();
   const QString notifyName = channel ? channel->Name() : QString();
   const quint32 session = NextAgentSession();
-  const QString unit = QString::fromLatin1(GpsDevices()[std::size_t(r.device)].unitName);
+  const QString unit = GpsDevices().value(r.device).unitName;
   if (!upload) QFile::remove(resultFile);
   const int timeout = TDeviceSettings::Load().timeout;
   const QStringList args =
@@ -160,7 +160,7 @@ TPortOutcome RunGpsBabelRead(const TTransferRequest& r, int port, bool waypoints
     records += more;
     view.ShowProgress(std::max(total, records), records);
   };
-  const QString device = QString::fromUtf8(GpsDevices()[std::size_t(r.device)].displayName);
+  const QString device = GpsDevices().value(r.device).displayName;
   const TAgentResult run = RunAgent(
       program, GpsBabelDeviceReadArguments(device, r.baud, portName, gpxFile, waypoints), 0,
       hooks);

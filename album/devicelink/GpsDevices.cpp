@@ -1,10 +1,17 @@
 #include "album/devicelink/GpsDevices.h"
 
+#include "album/devicelink/NavdropLink.h"
+
 #include <QProcess>
 
 namespace {
 
-constexpr TGpsDevice kDevices[] = {
+struct TFixedDevice {
+  const char* displayName;
+  const char* unitName;
+  bool usb, waypoints, upload;
+};
+constexpr TFixedDevice kDevices[] = {
     {"Garmin", "garmin", true, true, true},
     {"Magellan", "magellan", true, true, true},
     {"IQ-Compeo(+)/Competino(+)", "iqcompeo", true, true, true},
@@ -21,23 +28,46 @@ constexpr TGpsDevice kDevices[] = {
 
 }  // namespace
 
-std::span<const TGpsDevice> GpsDevices() { return kDevices; }
+QList<TGpsDevice> GpsDevices(const TNavdropAbilities& navdrop) {
+  QList<TGpsDevice> list;
+  QSet<QString> listed;
+  for (const TFixedDevice& d : kDevices) {
+    list.append({QString::fromUtf8(d.displayName), QString::fromLatin1(d.unitName), d.usb,
+                 d.waypoints, d.upload});
+    listed.insert(QString::fromLatin1(d.unitName).toUpper());
+  }
+  // A kind the device tool learned later appears by itself.
+  for (const QString& name : navdrop.order) {
+    if (listed.contains(name) || !navdrop.Can(name, "tracks")) continue;
+    const QString family = navdrop.families.value(name);
+    list.append({family.isEmpty() ? name : family, name.toLower(), navdrop.Can(name, "usb"),
+                 navdrop.Can(name, "waypoints"), navdrop.Can(name, "upload")});
+  }
+  return list;
+}
+
+QList<TGpsDevice> GpsDevices() { return GpsDevices(NavdropAbilities(NavdropProgram())); }
 
 bool GpsBabelSpeaks(int device) { return device == kGarminDevice || device == kMagellanDevice; }
 
-bool TNavdropAbilities::Can(const char* unitName, const char* what) const {
+bool TNavdropAbilities::Can(const QString& unitName, const char* what) const {
   if (!known) return true;
-  return units.value(QString::fromLatin1(unitName).toUpper()).contains(QLatin1String(what));
+  return units.value(unitName.toUpper()).contains(QLatin1String(what));
 }
 
 TNavdropAbilities ParseNavdropAbilities(const QByteArray& text) {
   TNavdropAbilities a;
   for (const QByteArray& line : text.split('\n')) {
-    const QList<QByteArray> words = line.trimmed().split(' ');
+    // "NAME word word ... = family"
+    const qsizetype equals = line.indexOf(" = ");
+    const QList<QByteArray> words = line.left(equals < 0 ? line.size() : equals).trimmed().split(' ');
     if (words.isEmpty() || words[0].isEmpty()) continue;
-    QSet<QString>& can = a.units[QString::fromLatin1(words[0]).toUpper()];
+    const QString name = QString::fromLatin1(words[0]).toUpper();
+    QSet<QString>& can = a.units[name];
+    a.order.append(name);
     for (qsizetype i = 1; i < words.size(); ++i)
       if (!words[i].isEmpty()) can.insert(QString::fromLatin1(words[i]));
+    if (equals >= 0) a.families[name] = QString::fromLatin1(line.mid(equals + 3).trimmed());
   }
   a.known = !a.units.isEmpty();
   return a;
@@ -51,7 +81,7 @@ TNavdropAbilities NavdropAbilities(const QString& program) {
   QProcess p;
   p.start(program, {QStringLiteral("--devices")});
   TNavdropAbilities a;
-  if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+  if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
     a = ParseNavdropAbilities(p.readAllStandardOutput());
   else
     p.kill();
@@ -61,8 +91,9 @@ TNavdropAbilities NavdropAbilities(const QString& program) {
 }
 
 bool DeviceOffered(int device, TDeviceUse use, const TNavdropAbilities& navdrop) {
-  if (device < 0 || device >= int(std::size(kDevices))) return false;
-  const TGpsDevice& d = kDevices[device];
+  const QList<TGpsDevice> devices = GpsDevices(navdrop);
+  if (device < 0 || device >= devices.size()) return false;
+  const TGpsDevice& d = devices[device];
   switch (use) {
     case TDeviceUse::Tracks:
       return GpsBabelSpeaks(device) || navdrop.Can(d.unitName, "tracks");

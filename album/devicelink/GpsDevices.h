@@ -4,22 +4,23 @@
 // tool learns appears here by itself).
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
-
-#include <span>
+#include <QStringList>
 
 struct TGpsDevice {
-  const char* displayName;  // as the wizards list it
-  const char* unitName;     // Navdrop's GPS value
-  bool usb;                 // may be connected by USB
-  bool waypoints;           // waypoints may be downloaded
-  bool upload;              // waypoints may be uploaded
+  QString displayName;  // as the wizards list it
+  QString unitName;     // Navdrop's GPS value
+  bool usb;             // may be connected by USB
+  bool waypoints;       // waypoints may be downloaded
+  bool upload;          // waypoints may be uploaded
 };
 
-// Index = position in the wizards' list of unit types (kept in the settings).
-std::span<const TGpsDevice> GpsDevices();
+// Index = position in the wizards' list of unit types (kept in the settings): the album's twelve
+// kinds, then every further kind whose track log the installed device tool reads.
+QList<TGpsDevice> GpsDevices();
 constexpr int kGarminDevice = 0;
 constexpr int kMagellanDevice = 1;
 
@@ -29,14 +30,19 @@ enum TDeviceAgent { daGPSBabel = 0, daNavdrop = 1 };
 bool GpsBabelSpeaks(int device);
 
 // What the installed device tool does per unit name (upper case): "tracks", "waypoints",
-// "upload", "usb". known is false when it could not be asked (missing, or too old to answer).
+// "upload", "usb"; and the family each belongs to. known is false when it could not be asked
+// (missing, or too old to answer).
 struct TNavdropAbilities {
   bool known = false;
   QMap<QString, QSet<QString>> units;
+  QMap<QString, QString> families;
+  QStringList order;  // the unit names as listed
   // Unknown abilities count as present: the run itself says what is wrong.
-  bool Can(const char* unitName, const char* what) const;
+  bool Can(const QString& unitName, const char* what) const;
 };
 TNavdropAbilities ParseNavdropAbilities(const QByteArray& text);
+// The album's twelve kinds with the further kinds of navdrop appended.
+QList<TGpsDevice> GpsDevices(const TNavdropAbilities& navdrop);
 // Asks program (once per program path and album process).
 TNavdropAbilities NavdropAbilities(const QString& program);
 

@@ -22,7 +22,7 @@ QString T(const char* item, const char* text) {
 
 TDeviceChoiceFrame::TDeviceChoiceFrame(TDeviceUse use, QWidget* parent)
     : QWidget(parent), fUse(use), fAbilities(NavdropAbilities(NavdropProgram())),
-      fPorts(ComPorts()) {
+      fDevices(GpsDevices(fAbilities)), fPorts(ComPorts()) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
@@ -31,10 +31,9 @@ TDeviceChoiceFrame::TDeviceChoiceFrame(TDeviceUse use, QWidget* parent)
   gbDeviceType->setObjectName(QStringLiteral("gbDeviceType"));
   auto* grid = new QGridLayout(gbDeviceType);
   DeviceGroup = new QButtonGroup(this);
-  const std::span<const TGpsDevice> devices = GpsDevices();
-  const int rows = int(devices.size() + 1) / 2;
-  for (int i = 0; i < int(devices.size()); ++i) {
-    auto* b = new QRadioButton(QString::fromUtf8(devices[std::size_t(i)].displayName));
+  const int rows = int(fDevices.size() + 1) / 2;
+  for (int i = 0; i < int(fDevices.size()); ++i) {
+    auto* b = new QRadioButton(fDevices[i].displayName);
     DeviceGroup->addButton(b, i);
     grid->addWidget(b, i % rows, i / rows);
   }
@@ -77,7 +76,7 @@ TDeviceChoiceFrame::TDeviceChoiceFrame(TDeviceUse use, QWidget* parent)
 
 void TDeviceChoiceFrame::SetUse(TDeviceUse use) {
   fUse = use;
-  for (int i = 0; i < int(GpsDevices().size()); ++i)
+  for (int i = 0; i < int(fDevices.size()); ++i)
     DeviceGroup->button(i)->setEnabled(DeviceOffered(i, use, fAbilities));
   if (!DeviceGroup->checkedButton() || !DeviceGroup->checkedButton()->isEnabled()) SetDevice(0);
 }
@@ -127,7 +126,7 @@ void TDeviceChoiceFrame::DeviceChanged() {
   const bool magellan = device == kMagellanDevice;
   BaudRateL->setVisible(magellan);
   BaudRate->setVisible(magellan);
-  const bool usb = GpsDevices()[std::size_t(device)].usb;
+  const bool usb = fDevices.value(device).usb;
   rbUSBPort->setEnabled(usb);
   if (!usb && rbUSBPort->isChecked()) {
     if (rbComPort->isEnabled())

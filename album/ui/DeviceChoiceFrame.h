@@ -29,6 +29,7 @@ class TDeviceChoiceFrame : public QWidget {
   // The ports to try, in order.
   QList<int> Ports() const;
   const QList<TComPort>& ComPortList() const { return fPorts; }
+  const QList<TGpsDevice>& Devices() const { return fDevices; }
   // From and into the remembered choice (port, device, baud).
   void Load(const TDeviceSettings& settings);
   void Store(TDeviceSettings& settings) const;
@@ -51,5 +52,6 @@ class TDeviceChoiceFrame : public QWidget {
 
   TDeviceUse fUse;
   TNavdropAbilities fAbilities;
+  QList<TGpsDevice> fDevices;
   QList<TComPort> fPorts;
 };

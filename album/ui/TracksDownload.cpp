@@ -135,7 +135,7 @@ TTracksDownload::~TTracksDownload() {
 
 void TTracksDownload::DeviceTypeChanged() {
   const int device = Choice->Device();
-  cbWaypoints->setEnabled(GpsDevices()[std::size_t(device)].waypoints);
+  cbWaypoints->setEnabled(Choice->Devices().value(device).waypoints);
   if (!cbWaypoints->isEnabled()) cbTracks->setChecked(true);
   // GPSBabel talks to Garmin and Magellan units only.
   gbDownloadAgent->setEnabled(GpsBabelSpeaks(device));

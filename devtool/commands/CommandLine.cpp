@@ -501,6 +501,13 @@ std::string DeviceListText() {
     if (built(entry.type, BatchAction::WriteWaypoints, false)) text += " upload";
     const bool usbLink = entry.type == GpsType::Garmin || IsUsbSerialFamily(entry.type);
     if (usbLink && built(entry.type, BatchAction::OziLog, true)) text += " usb";
+    BatchCommand log;
+    log.gpsType = entry.type;
+    log.action = BatchAction::OziLog;
+    int protocol = 0, parameter = 0;
+    if (ActionProtocol(log, protocol, parameter))
+      if (const DeviceFamily* family = FindDeviceFamily(protocol))
+        text += std::string(" = ") + family->name;
     text += '\n';
   }
   return text;

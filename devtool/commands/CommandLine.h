@@ -35,8 +35,9 @@ bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter);
 // What each unit type can do in this build, for programs that drive Navdrop ("Navdrop
 // --devices"): one line per type, its GPS name followed by the words "tracks" (track log
 // download), "waypoints" (waypoint download), "upload" (waypoint upload) and "usb" (the same
-// over /usb) for the transfers whose conversation exists, e.g. "GARMIN tracks waypoints upload
-// usb". A family whose conversation is added later shows up here by itself.
+// over /usb) for the transfers whose conversation exists, then " = " and the family's name, e.g.
+// "GARMIN tracks waypoints upload usb = Garmin, serial". A family whose conversation is added
+// later shows up here by itself.
 std::string DeviceListText();
 
 // The help text of "Navdrop --help".

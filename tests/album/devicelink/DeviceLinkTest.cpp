@@ -106,8 +106,16 @@ TEST(DeviceLink, ARunSucceedsOnlyWithExitStatusZeroAfterTransferCompleted) {
 
 TEST(DeviceLink, UnitsOfferedFollowWhatTheDeviceToolCanDo) {
   const TNavdropAbilities navdrop = ParseNavdropAbilities(
-      "GARMIN tracks waypoints upload usb\nMAGELLAN\nIQCOMPEO tracks\nFLYMASTER\n");
+      "GARMIN tracks waypoints upload usb = Garmin, serial\nMAGELLAN\nIQCOMPEO tracks\n"
+      "FLYMASTER\nMTK tracks = MTK/Pentagram loggers\n");
   ASSERT_TRUE(navdrop.known);
+  // A kind the album does not list but the device tool reads is added after the twelve.
+  const QList<TGpsDevice> devices = GpsDevices(navdrop);
+  ASSERT_EQ(devices.size(), 13);
+  EXPECT_EQ(devices[12].displayName, "MTK/Pentagram loggers");
+  EXPECT_EQ(devices[12].unitName, "mtk");
+  EXPECT_FALSE(devices[12].waypoints);
+  EXPECT_TRUE(DeviceOffered(12, TDeviceUse::Tracks, navdrop));
   EXPECT_TRUE(DeviceOffered(0, TDeviceUse::Tracks, navdrop));
   EXPECT_TRUE(DeviceOffered(0, TDeviceUse::Upload, navdrop));
   // Magellan: GPSBabel reads its tracks and waypoints and writes its waypoints.
@@ -134,6 +142,7 @@ TEST(DeviceLink, UnitsOfferedFollowWhatTheDeviceToolCanDo) {
   EXPECT_EQ(built.units.size(), 19);
   EXPECT_EQ(built.units.value("GARMIN"),
             (QSet<QString>{"tracks", "waypoints", "upload", "usb"}));
+  EXPECT_EQ(built.families.value("GARMIN"), "Garmin, serial");
 }
 
 TEST(DeviceLink, TheLastChoiceIsRemembered) {

@@ -224,7 +224,9 @@ TEST_F(DownloadWizard, FaultsAreNamedAndNothingEntersTheProject) {
   {
     QFile f(hanging);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nexec sleep 60\n");
+    // Answers what it can do like the real one, then hangs.
+    f.write(QByteArray("#!/bin/sh\n[ \"$1\" = --devices ] && exec ") + NAVDROP_BINARY +
+            " --devices\nexec sleep 60\n");
   }
   QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
