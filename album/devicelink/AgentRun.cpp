@@ -29,7 +29,9 @@ QString LastErrorLine(const QByteArray& err) {
 
 }  // namespace
 
-void SetAgentClock(std::function<qint64()> clock) { Clock() = std::move(clock); }
+void SetAgentClock(std::function<qint64()> clock) {
+  Clock() = std::move(clock);
+}
 
 qint64 AgentClockNow() {
   if (Clock()) return Clock()();

@@ -40,7 +40,7 @@ struct TAgentResult {
   bool crashed = false;   // ended by a signal (not by the watchdog)
   bool watchdog = false;  // ended by the watchdog
   int exitCode = -1;
-  QByteArray out, err;    // all it wrote
+  QByteArray out, err;  // all it wrote
   QStringList notifications;
   bool listened = false;  // the notification channel was open for this run
 };

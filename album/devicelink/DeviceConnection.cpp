@@ -14,7 +14,9 @@ QString& PortRoot() {
   return root;
 }
 
-platform::SettingsStore Store() { return platform::SettingsStore(QStringLiteral("Odyssa")); }
+platform::SettingsStore Store() {
+  return platform::SettingsStore(QStringLiteral("Odyssa"));
+}
 
 int Bounded(qint64 value, int low, int high, int fallback) {
   return value < low || value > high ? fallback : int(value);
@@ -33,10 +35,11 @@ QList<TComPort> ComPorts() {
   return ports;
 }
 
-void SetSerialPortRoot(const QString& root) { PortRoot() = root; }
+void SetSerialPortRoot(const QString& root) {
+  PortRoot() = root;
+}
 
-QList<int> PortsToCheck(TConnectionChoice choice, int selectedPort,
-                        const QList<TComPort>& ports) {
+QList<int> PortsToCheck(TConnectionChoice choice, int selectedPort, const QList<TComPort>& ports) {
   QList<int> out;
   switch (choice) {
     case ccUsb:
@@ -46,7 +49,8 @@ QList<int> PortsToCheck(TConnectionChoice choice, int selectedPort,
       return out;
     case ccAutoDetect:
       out.append(kUsbPort);
-      for (const TComPort& p : ports) out.append(p.number);
+      for (const TComPort& p : ports)
+        out.append(p.number);
       std::sort(out.begin() + 1, out.end(), std::greater<int>());
       out.erase(std::unique(out.begin(), out.end()), out.end());
       return out;
@@ -82,15 +86,17 @@ QString GpsBabelPort(int port, const QList<TComPort>& ports) {
   return {};
 }
 
-QList<int> BaudRates() { return {1200, 4800, 9600, 19200}; }
+QList<int> BaudRates() {
+  return {1200, 4800, 9600, 19200};
+}
 
 TDeviceSettings TDeviceSettings::Load() {
   const platform::SettingsStore s = Store();
   TDeviceSettings d;
   d.port = Bounded(s.Int(QStringLiteral("GPSLastUsedPort"), kUnknownPort), 0, 255, kUnknownPort);
   d.device = Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceType"), 0), 0, 255, 0);
-  d.baudIndex = Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceBR"), 2), 0,
-                        int(BaudRates().size()) - 1, 2);
+  d.baudIndex =
+      Bounded(s.Int(QStringLiteral("GPSLastUsedDeviceBR"), 2), 0, int(BaudRates().size()) - 1, 2);
   d.agent = Bounded(s.Int(QStringLiteral("GPSLastUsedAgent"), 0), 0, 1, 0);
   d.timeout = Bounded(s.Int(QStringLiteral("GPSTimeout"), 0), 0, 86400, 0);
   return d;

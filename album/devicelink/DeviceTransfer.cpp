@@ -48,8 +48,7 @@ struct TPortOutcome {
 
 void LogLookingFor(const TTransferRequest& r, int port, ITransferView& view) {
   view.Log(FillIn(T("LookingFor", "Looking for %s on %s..."),
-                  {GpsDevices().value(r.device).displayName.toUpper(),
-                   PortText(port).toUpper()}));
+                  {GpsDevices().value(r.device).displayName.toUpper(), PortText(port).toUpper()}));
 }
 
 TAgentHooks ProgressHooks(ITransferView& view) {
@@ -87,10 +86,10 @@ TPortOutcome RunNavdrop(const TTransferRequest& r, int port, bool waypoints, boo
   if (!upload) QFile::remove(resultFile);
   const int timeout = TDeviceSettings::Load().timeout;
   const QStringList args =
-      upload ? NavdropUploadArguments(port, r.comPorts, unit, resultFile, notifyName, session,
-                                      timeout)
-             : NavdropDownloadArguments(port, r.comPorts, unit, waypoints, resultFile,
-                                        notifyName, session, timeout);
+      upload
+          ? NavdropUploadArguments(port, r.comPorts, unit, resultFile, notifyName, session, timeout)
+          : NavdropDownloadArguments(port, r.comPorts, unit, waypoints, resultFile, notifyName,
+                                     session, timeout);
   const TAgentResult run = RunAgent(program, args, channel ? session : 0, ProgressHooks(view));
   const TAgentVerdict verdict = JudgeNavdropRun(run, upload || QFileInfo::exists(resultFile));
   // A failed download leaves nothing behind that a later step could take for a result.
@@ -162,8 +161,7 @@ TPortOutcome RunGpsBabelRead(const TTransferRequest& r, int port, bool waypoints
   };
   const QString device = GpsDevices().value(r.device).displayName;
   const TAgentResult run = RunAgent(
-      program, GpsBabelDeviceReadArguments(device, r.baud, portName, gpxFile, waypoints), 0,
-      hooks);
+      program, GpsBabelDeviceReadArguments(device, r.baud, portName, gpxFile, waypoints), 0, hooks);
   const TPortOutcome outcome = JudgeGpsBabel(run, QFileInfo::exists(gpxFile));
   if (!outcome.ok) QFile::remove(gpxFile);
   return outcome;
@@ -303,8 +301,8 @@ int UploadWaypointsToDevice(const TTransferRequest& r, const TGPSWayPointList& w
         outcome = MissingGpsBabel();
       } else if (!portName.isEmpty()) {
         LogLookingFor(r, port, view);
-        const TAgentResult run = RunAgent(
-            GpsBabelProgram(), GpsBabelDeviceWriteArguments(gpx, r.baud, portName), 0);
+        const TAgentResult run =
+            RunAgent(GpsBabelProgram(), GpsBabelDeviceWriteArguments(gpx, r.baud, portName), 0);
         outcome = JudgeGpsBabel(run, true);
         if (outcome.ok && run.out.isEmpty() && run.err.isEmpty()) outcome.ok = true;
       } else {

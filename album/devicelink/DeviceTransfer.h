@@ -32,8 +32,8 @@ TProgressNotice ParseProgressNotice(const QString& text);
 struct TTransferRequest {
   int device = 0;  // index of GpsDevices()
   int baud = 9600;
-  int agent = 1;   // TDeviceAgent
-  QList<int> ports;       // in the order to try
+  int agent = 1;     // TDeviceAgent
+  QList<int> ports;  // in the order to try
   QList<TComPort> comPorts;
 };
 

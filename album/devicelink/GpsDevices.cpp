@@ -46,9 +46,13 @@ QList<TGpsDevice> GpsDevices(const TNavdropAbilities& navdrop) {
   return list;
 }
 
-QList<TGpsDevice> GpsDevices() { return GpsDevices(NavdropAbilities(NavdropProgram())); }
+QList<TGpsDevice> GpsDevices() {
+  return GpsDevices(NavdropAbilities(NavdropProgram()));
+}
 
-bool GpsBabelSpeaks(int device) { return device == kGarminDevice || device == kMagellanDevice; }
+bool GpsBabelSpeaks(int device) {
+  return device == kGarminDevice || device == kMagellanDevice;
+}
 
 bool TNavdropAbilities::Can(const QString& unitName, const char* what) const {
   if (!known) return true;
@@ -60,7 +64,8 @@ TNavdropAbilities ParseNavdropAbilities(const QByteArray& text) {
   for (const QByteArray& line : text.split('\n')) {
     // "NAME word word ... = family"
     const qsizetype equals = line.indexOf(" = ");
-    const QList<QByteArray> words = line.left(equals < 0 ? line.size() : equals).trimmed().split(' ');
+    const QList<QByteArray> words =
+        line.left(equals < 0 ? line.size() : equals).trimmed().split(' ');
     if (words.isEmpty() || words[0].isEmpty()) continue;
     const QString name = QString::fromLatin1(words[0]).toUpper();
     QSet<QString>& can = a.units[name];

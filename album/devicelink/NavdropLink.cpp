@@ -16,8 +16,7 @@ bool Runnable(const QString& path) {
 void AddNotify(QStringList& args, const QString& notifyName, quint32 session, int timeout) {
   if (timeout > 0) args << QStringLiteral("/timeout=%1").arg(timeout);
   if (notifyName.isEmpty()) return;
-  args << QStringLiteral("/notify=") + notifyName
-       << QStringLiteral("/session=%1").arg(session);
+  args << QStringLiteral("/notify=") + notifyName << QStringLiteral("/session=%1").arg(session);
 }
 
 }  // namespace
@@ -52,9 +51,9 @@ QStringList NavdropDownloadArguments(int port, const QList<TComPort>& ports,
   return args;
 }
 
-QStringList NavdropUploadArguments(int port, const QList<TComPort>& ports,
-                                   const QString& unitName, const QString& waypointFile,
-                                   const QString& notifyName, quint32 session, int timeout) {
+QStringList NavdropUploadArguments(int port, const QList<TComPort>& ports, const QString& unitName,
+                                   const QString& waypointFile, const QString& notifyName,
+                                   quint32 session, int timeout) {
   QStringList args = {NavdropPortOption(port, ports), QStringLiteral("/gps=") + unitName,
                       QStringLiteral("/win=0")};
   AddNotify(args, notifyName, session, timeout);

@@ -22,7 +22,6 @@ QStringList NavdropDownloadArguments(int port, const QList<TComPort>& ports,
                                      const QString& outputFile, const QString& notifyName,
                                      quint32 session, int timeout = 0);
 // An upload of the waypoints of an OziExplorer waypoint file.
-QStringList NavdropUploadArguments(int port, const QList<TComPort>& ports,
-                                   const QString& unitName, const QString& waypointFile,
-                                   const QString& notifyName, quint32 session,
-                                   int timeout = 0);
+QStringList NavdropUploadArguments(int port, const QList<TComPort>& ports, const QString& unitName,
+                                   const QString& waypointFile, const QString& notifyName,
+                                   quint32 session, int timeout = 0);

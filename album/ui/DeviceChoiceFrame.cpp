@@ -21,13 +21,16 @@ QString T(const char* item, const char* text) {
 }  // namespace
 
 TDeviceChoiceFrame::TDeviceChoiceFrame(TDeviceUse use, QWidget* parent)
-    : QWidget(parent), fUse(use), fAbilities(NavdropAbilities(NavdropProgram())),
-      fDevices(GpsDevices(fAbilities)), fPorts(ComPorts()) {
+    : QWidget(parent),
+      fUse(use),
+      fAbilities(NavdropAbilities(NavdropProgram())),
+      fDevices(GpsDevices(fAbilities)),
+      fPorts(ComPorts()) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  gbDeviceType = new QGroupBox(
-      T("DeviceType", "Select type of GPS devive connected to your computer:"), this);
+  gbDeviceType =
+      new QGroupBox(T("DeviceType", "Select type of GPS devive connected to your computer:"), this);
   gbDeviceType->setObjectName(QStringLiteral("gbDeviceType"));
   auto* grid = new QGridLayout(gbDeviceType);
   DeviceGroup = new QButtonGroup(this);
@@ -47,10 +50,12 @@ TDeviceChoiceFrame::TDeviceChoiceFrame(TDeviceUse use, QWidget* parent)
   rbComPort = new QRadioButton(T("COMPort", "Connected to COM port"));
   rbAutoDetect->setChecked(true);
   ComPort = new QComboBox;
-  for (const TComPort& p : fPorts) ComPort->addItem(p.Text() + QStringLiteral("  ") + p.device, p.number);
+  for (const TComPort& p : fPorts)
+    ComPort->addItem(p.Text() + QStringLiteral("  ") + p.device, p.number);
   BaudRateL = new QLabel(T("BaudRateText", "Baud rate:"));
   BaudRate = new QComboBox;
-  for (int rate : BaudRates()) BaudRate->addItem(QString::number(rate), rate);
+  for (int rate : BaudRates())
+    BaudRate->addItem(QString::number(rate), rate);
   BaudRate->setCurrentIndex(2);
   connection->addWidget(rbAutoDetect, 0, 0, 1, 2);
   connection->addWidget(rbUSBPort, 1, 0, 1, 2);
@@ -81,7 +86,9 @@ void TDeviceChoiceFrame::SetUse(TDeviceUse use) {
   if (!DeviceGroup->checkedButton() || !DeviceGroup->checkedButton()->isEnabled()) SetDevice(0);
 }
 
-int TDeviceChoiceFrame::Device() const { return std::max(0, DeviceGroup->checkedId()); }
+int TDeviceChoiceFrame::Device() const {
+  return std::max(0, DeviceGroup->checkedId());
+}
 
 void TDeviceChoiceFrame::SetDevice(int device) {
   QAbstractButton* b = DeviceGroup->button(device);
@@ -95,7 +102,9 @@ TConnectionChoice TDeviceChoiceFrame::Connection() const {
   return ccAutoDetect;
 }
 
-int TDeviceChoiceFrame::Baud() const { return BaudRate->currentData().toInt(); }
+int TDeviceChoiceFrame::Baud() const {
+  return BaudRate->currentData().toInt();
+}
 
 QList<int> TDeviceChoiceFrame::Ports() const {
   return PortsToCheck(Connection(), ComPort->currentData().toInt(), fPorts);

@@ -79,16 +79,16 @@ TTracksDownload::TTracksDownload(const QString& trackFolder, QWidget* parent)
   auto* tracks = new QWidget;
   tracks->setObjectName(QStringLiteral("TabTracks"));
   auto* p2 = new QVBoxLayout(tracks);
-  FinishText = new QLabel(T("TracksWasDownloaded",
-                            "Tracks were downloaded. Check the tracks to add to the project:"));
+  FinishText = new QLabel(
+      T("TracksWasDownloaded", "Tracks were downloaded. Check the tracks to add to the project:"));
   FinishText->setWordWrap(true);
   cbSelectAll = new QCheckBox(T("SelectAll", "Select All"));
   cbSelectAll->setChecked(true);
   TrackList = new QTreeWidget;
   TrackList->setObjectName(QStringLiteral("TrackList"));
   TrackList->setRootIsDecorated(false);
-  TrackList->setHeaderLabels({T("TrackList.Name", "Track name (Date based)"),
-                              T("TrackList.Length", "Length")});
+  TrackList->setHeaderLabels(
+      {T("TrackList.Name", "Track name (Date based)"), T("TrackList.Length", "Length")});
   TrackList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   p2->addWidget(FinishText);
   p2->addWidget(cbSelectAll);
@@ -164,16 +164,16 @@ void TTracksDownload::OkBtnClick() {
   TDownloadRequest request;
   request.device = Choice->Device();
   request.baud = Choice->Baud();
-  request.agent = cbxGPSBabel->isChecked() && GpsBabelSpeaks(request.device) ? daGPSBabel
-                                                                              : daNavdrop;
+  request.agent =
+      cbxGPSBabel->isChecked() && GpsBabelSpeaks(request.device) ? daGPSBabel : daNavdrop;
   request.ports = Choice->Ports();
   request.comPorts = Choice->ComPortList();
   request.tracks = cbTracks->isChecked();
   request.waypoints = cbWaypoints->isChecked();
   fDownloadIsActive = true;
   LoadingDataProgressL->show();
-  for (QWidget* w : std::initializer_list<QWidget*>{Choice, gbDownloadAgent, WhatToDownload, OkBtn,
-                                                    CancelBtn})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Choice, gbDownloadAgent, WhatToDownload, OkBtn, CancelBtn})
     w->setEnabled(false);
   const TDownloadResult result = DownloadFromDevice(request, *this);
   if (result.Ok()) {
@@ -206,8 +206,8 @@ void TTracksDownload::SetTrackData(const QByteArray& gpx) {
   for (const TGpsTrack& trip : fTracks) {
     auto* item = new QTreeWidgetItem(TrackList);
     item->setText(0, trip.Name);
-    item->setText(1, Options().FormatDistanceWithText(trip.ProjectedDistance,
-                                                      QStringLiteral("0.00")));
+    item->setText(1,
+                  Options().FormatDistanceWithText(trip.ProjectedDistance, QStringLiteral("0.00")));
     item->setCheckState(0, Qt::Checked);
   }
   if (fTracks.IsEmpty()) Log(T("NoTracksFound", "The unit holds no track."));

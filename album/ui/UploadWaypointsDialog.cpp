@@ -71,10 +71,12 @@ void TUploadWaypointsDlg::OkBtnClick() {
   request.ports = Choice->Ports();
   request.comPorts = Choice->ComPortList();
   fUploadIsActive = true;
-  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn}) w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn})
+    w->setEnabled(false);
   const int port = UploadWaypointsToDevice(request, WPListToUpload, *this);
   fUploadIsActive = false;
-  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn}) w->setEnabled(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{Choice, OkBtn, CancelBtn})
+    w->setEnabled(true);
   if (port >= 0) accept();
 }
 

@@ -140,8 +140,7 @@ TEST(DeviceLink, UnitsOfferedFollowWhatTheDeviceToolCanDo) {
     return p.readAllStandardOutput();
   }());
   EXPECT_EQ(built.units.size(), 19);
-  EXPECT_EQ(built.units.value("GARMIN"),
-            (QSet<QString>{"tracks", "waypoints", "upload", "usb"}));
+  EXPECT_EQ(built.units.value("GARMIN"), (QSet<QString>{"tracks", "waypoints", "upload", "usb"}));
   EXPECT_EQ(built.families.value("GARMIN"), "Garmin, serial");
 }
 

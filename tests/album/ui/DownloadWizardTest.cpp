@@ -234,7 +234,7 @@ TEST_F(DownloadWizard, FaultsAreNamedAndNothingEntersTheProject) {
     const char* what;
     std::function<void(SimFaults&)> faults;
     std::function<void()> setUp;
-    const char* logged;  // part of the connection log
+    const char* logged;    // part of the connection log
     bool garbage = false;  // the unit answers everything with noise
   };
   qint64 fakeNow = 0;
@@ -245,8 +245,7 @@ TEST_F(DownloadWizard, FaultsAreNamedAndNothingEntersTheProject) {
       {"cut line", [](SimFaults& f) { f.cutAfterBytes = 3000; }, [] {}, "Failed: "},
       {"garbage", [](SimFaults&) {}, [] {}, "Failed: Get GPS product data", true},
       {"Navdrop missing", [](SimFaults&) {},
-       [] { ::setenv("ODYSSA_NAVDROP", "/nonexistent/Navdrop", 1); },
-       "Navdrop was not found"},
+       [] { ::setenv("ODYSSA_NAVDROP", "/nonexistent/Navdrop", 1); }, "Navdrop was not found"},
       {"GPSBabel missing", [](SimFaults&) {},
        [] { ::setenv("ODYSSA_GPSBABEL", "/nonexistent/gpsbabel", 1); },
        "GPSBabel is not installed"},
@@ -335,7 +334,8 @@ TEST_F(DownloadWizard, WaypointsGoDownAndBackUp) {
   upload.OkBtnClick();
   Shot(upload, "upload-after.png");
   sim.Stop();
-  ASSERT_EQ(upload.result(), QDialog::Accepted) << upload.ConnectionLog->toPlainText().toStdString();
+  ASSERT_EQ(upload.result(), QDialog::Accepted)
+      << upload.ConnectionLog->toPlainText().toStdString();
 
   const std::vector<GarminUpload> uploads = unit.Uploads();
   ASSERT_EQ(uploads.size(), 1u);
@@ -441,13 +441,14 @@ TEST_F(DownloadWizard, DISABLED_TenThousandPointsAtPaced9600Baud) {
   sim.Stop();
   ASSERT_EQ(wizard->Pages->currentIndex(), 1) << wizard->ConnectionLog->toPlainText().toStdString();
   int points = 0;
-  for (const TGpsTrack& t : wizard->Tracks()) points += t.Points.Count();
+  for (const TGpsTrack& t : wizard->Tracks())
+    points += t.Points.Count();
   EXPECT_EQ(points, 10000);
   const double lineSeconds = double(sim.Sent().size()) * 10 / 9600;
-  std::printf("10000 points, %zu bytes from the unit, %zu to it: line byte time %.1f s, "
-              "Download to list %.1f s, ratio %.3f\n",
-              sim.Sent().size(), sim.Received().size(), lineSeconds, seconds,
-              seconds / lineSeconds);
+  std::printf(
+      "10000 points, %zu bytes from the unit, %zu to it: line byte time %.1f s, "
+      "Download to list %.1f s, ratio %.3f\n",
+      sim.Sent().size(), sim.Received().size(), lineSeconds, seconds, seconds / lineSeconds);
 }
 
 }  // namespace
