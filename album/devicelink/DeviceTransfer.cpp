@@ -304,7 +304,6 @@ int UploadWaypointsToDevice(const TTransferRequest& r, const TGPSWayPointList& w
         const TAgentResult run =
             RunAgent(GpsBabelProgram(), GpsBabelDeviceWriteArguments(gpx, r.baud, portName), 0);
         outcome = JudgeGpsBabel(run, true);
-        if (outcome.ok && run.out.isEmpty() && run.err.isEmpty()) outcome.ok = true;
       } else {
         outcome = {false, T("Failed", "Failed")};
       }

@@ -38,10 +38,11 @@ TUploadWaypointsDlg::TUploadWaypointsDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(gbStatus);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  OkBtn = new QPushButton(Tr(QStringLiteral("Main"), QStringLiteral("OK"), QStringLiteral("OK")));
+  OkBtn = new QPushButton(
+      Tr(QStringLiteral("DialogButtons"), QStringLiteral("OK_Button"), QStringLiteral("&OK")));
   OkBtn->setObjectName(QStringLiteral("OkBtn"));
-  CancelBtn = new QPushButton(
-      Tr(QStringLiteral("Main"), QStringLiteral("Cancel"), QStringLiteral("Cancel")));
+  CancelBtn = new QPushButton(Tr(QStringLiteral("DialogButtons"), QStringLiteral("Cancel_Button"),
+                                 QStringLiteral("&Cancel")));
   OkBtn->setDefault(true);
   buttons->addWidget(OkBtn);
   buttons->addWidget(CancelBtn);

@@ -14,7 +14,9 @@
 #include "album/ui/RecordEditDialog.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
+#include "album/ui/TracksDownload.h"
 #include "album/ui/TracksPage.h"
+#include "album/ui/UploadWaypointsDialog.h"
 
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
@@ -336,6 +338,17 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     collected.TranslateItem("DialogButtons", item);
   { TPreferencesDlg dialog; }
   { TProjectOptionsDlg dialog; }
+  { TTracksDownload wizard{QString()}; }
+  { TUploadWaypointsDlg upload; }
+  // What the download and the upload log while they run.
+  for (const char* item : {"NoGPSDeviceConnected", "PortFoundButNoGPS", "Failed", "NoTracksFound",
+                           "GPSBabelMissing", "MakeSureNoNationalChars", "FinishButton"})
+    collected.TranslateItem("GPSDownload", item);
+  collected.TranslateItem("GPSDownload", "LookingFor", "Looking for %s on %s...");
+  collected.TranslateItem("GPSDownload", "NavdropMissing",
+                          "Navdrop was not found beside the album (%s).");
+  collected.TranslateItem("Main", "Unsorted");
+  collected.TranslateItem("Main", "UnableToFindWaypointsFile");
   collected.TranslateItem("Preferences", "InvalidTimeZone");
   {
     TGpsTrack track;
