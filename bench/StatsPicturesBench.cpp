@@ -136,7 +136,7 @@ void BM_ReadExifExifTool(benchmark::State& state) {
   const QStringList& files = Files().files;
   std::vector<std::unique_ptr<TGpsWayPoint>> points;
   std::vector<TGpsWayPoint*> targets;
-  for (const QString& file : files) {
+  for (qsizetype i = 0; i < files.size(); ++i) {
     points.push_back(std::make_unique<TGpsWayPoint>());
     targets.push_back(points.back().get());
   }

@@ -9,15 +9,17 @@
 #include <QTimeZone>
 #include <exiv2/exiv2.hpp>
 
+#include <atomic>
 #include <cmath>
 
 namespace pictures {
 
 namespace {
 
-// What exiv2 reports while it reads (warnings about a damaged EXIF block), for the messages.
+// What exiv2 reports while it reads (warnings about a damaged EXIF block), for the messages;
+// one per thread, as exiv2 reports on the thread that reads.
 QString& LibraryMessages() {
-  static QString messages;
+  thread_local QString messages;
   return messages;
 }
 
@@ -38,7 +40,7 @@ void InstallMessageHandler() {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-bool interruptNextWrite = false;
+std::atomic<bool> interruptNextWrite{false};
 
 const Exiv2::Exifdatum* Find(const Exiv2::ExifData& exif, const char* key) {
   auto it = exif.findKey(Exiv2::ExifKey(key));

@@ -78,8 +78,9 @@ QChart* NewStatisticsChart(const TStatChartData& data, const QString& title) {
         pie->setName(s.caption);
         for (int c = 0; c < data.categories.size() && std::size_t(c) < s.values.size(); ++c) {
           if (s.values[std::size_t(c)] <= 0) continue;
+          const QString value = ValueText(s.values[std::size_t(c)]);
           QPieSlice* slice = pie->append(
-              data.categories[c] + QStringLiteral(": ") + ValueText(s.values[std::size_t(c)]),
+              data.categories[c].isEmpty() ? value : data.categories[c] + QStringLiteral(": ") + value,
               s.values[std::size_t(c)]);
           slice->setLabelVisible(true);
           slice->setLabelBrush(QBrush(Qt::black));
@@ -88,6 +89,10 @@ QChart* NewStatisticsChart(const TStatChartData& data, const QString& title) {
         pie->setHorizontalPosition((i + 0.5) / count);
         chart->addSeries(pie);
       }
+      // The pies stand left to right in the order of their captions under the title.
+      QStringList captions;
+      for (const TStatSeries& s : data.series) captions << s.caption;
+      chart->setTitle(title + QStringLiteral("\n") + captions.join(QStringLiteral("   |   ")));
       chart->legend()->setVisible(false);
       break;
     }

@@ -54,10 +54,15 @@ TEST(PicturePlacement, TheNearerOfTheTwoPointsAroundTheTimeInUtc) {
       {Utc(12, 0, 19), 7200, -1},   // before the track
       {Utc(10, 1, 51), 0, -1},      // after it
       {0, 0, -1},                   // no time
-      {100, 7200, -1},              // UTC before 1970 must not wrap around
   };
   for (const auto& c : cases)
     EXPECT_EQ(PicturePointIndex(track, c.camera, c.zone), c.index) << c.camera << " " << c.zone;
+  // A camera time that lies before 1970 in UTC stays there: unsigned arithmetic would wrap it
+  // to the end of the time range, onto this track.
+  TGpsTrack late;
+  AddPoints(late, {4294967000u, 4294967295u});
+  EXPECT_EQ(PicturePointIndex(late, 100, 200), -1);
+  EXPECT_EQ(PicturePointIndex(late, 4294967290u, -5), 1);
 }
 
 class RecordPictures : public ::testing::Test {

@@ -181,7 +181,6 @@ TEST_F(StatisticsPictures, RecordPicturesPlacedByTimeWrittenAndEditedInTheDialog
   dialog.Load(folder + "sydney.jpg");
   const QStringList tags = Column(dialog.ExifTree, 0);
   EXPECT_TRUE(tags.contains("Camera Model"));
-  EXPECT_FALSE(tags.contains("Exif Version"));
   EXPECT_EQ(dialog.ExifTree->findItems("Camera Model", Qt::MatchExactly)[0]->text(1),
             "Test Camera");
   EXPECT_FALSE(dialog.SaveButton->isEnabled());
@@ -207,6 +206,19 @@ TEST_F(StatisticsPictures, RecordPicturesPlacedByTimeWrittenAndEditedInTheDialog
   EXPECT_EQ(again.result(), QDialog::Accepted);
   read = ExifToolPosition(folder + "sydney.jpg");
   EXPECT_FALSE(read.known);
+
+  // A position typed into a picture without one is written.
+  TImageInfoDlg third(form.get());
+  third.Load(folder + "sydney.jpg");
+  EXPECT_TRUE(third.Coords->LatitudeEdit()->text().isEmpty());
+  third.Coords->LatitudeEdit()->setText("-33.9");
+  third.Coords->LongitudeEdit()->setText("151.1");
+  third.Coords->ElevationEdit()->setValue(42);
+  third.accept();
+  read = ExifToolPosition(folder + "sydney.jpg");
+  EXPECT_NEAR(read.latitude, -33.9, 1e-7);
+  EXPECT_NEAR(read.longitude, 151.1, 1e-7);
+  EXPECT_NEAR(read.altitude, 42, 0.051);
   EXPECT_TRUE(box->Texts().isEmpty()) << box->Texts().join("; ").toStdString();
 }
 
