@@ -46,8 +46,7 @@ TStatisticsPage::TStatisticsPage(IPageHost& host, QMenu* menu, QObject* parent)
   layout->addWidget(StatGrid);
   StatChart = new QChartView(Page);
   StatChart->setObjectName(QStringLiteral("StatChart"));
-  StatChart->setRenderHint(QPainter::Antialiasing);
-  StatChart->setChart(new QChart);
+  StatChart->setRenderHint(QPainter::Antialiasing);  // shows the chart it made itself until computed
   Page->addWidget(top);
   Page->addWidget(StatChart);
   Page->setStretchFactor(0, 2);
@@ -64,7 +63,7 @@ TStatisticsPage::TStatisticsPage(IPageHost& host, QMenu* menu, QObject* parent)
   connect(StatTypes, &QComboBox::currentIndexChanged, this, [this] {
     if (!fFilling) Compute();
   });
-  Retranslate();
+  // The captions come with the window's translation (Retranslate).
 }
 
 void TStatisticsPage::Retranslate() {

@@ -5,6 +5,7 @@
 #include "album/project/RecordList.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/ImageInfoDialog.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
@@ -335,6 +336,7 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
   { TPreferencesDlg dialog; }
+  { TImageInfoDlg dialog; }
   { TProjectOptionsDlg dialog; }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
   {
