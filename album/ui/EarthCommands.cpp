@@ -52,6 +52,10 @@ void TEarthCommands::ShowOnGECommand() {
   fPlayer = new TGePlayerWindow(fSelected, book ? &book->Tracks : nullptr,
                                 book ? book->DefaultModel : QString(), fHost.DialogParent());
   fPlayer->setAttribute(Qt::WA_DeleteOnClose);
+  // A changed label or model is saved with the logbook.
+  fPlayer->LogBookChanged = [this] {
+    if (TLogBookDef* open = fHost.LogBook()) open->SetModified(true);
+  };
   // The command is enabled again once the player has gone.
   connect(fPlayer, &QObject::destroyed, this, [this] { fHost.UpdateActions(); });
   fPlayer->show();

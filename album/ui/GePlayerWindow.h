@@ -11,7 +11,9 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,12 +42,20 @@ class TGePlayerWindow : public QDialog {
   // Starts the replay (server, tracks, link document); false after a message.
   bool StartReplay(quint16 port);
   void AddGeneratedTracks(int count);
+  // "Setup Track" for the selected row: the label and model dialog; OK stores them in the
+  // row, the replay and the registry entry (then LogBookChanged is called).
+  void SetupTrack();
   TReplayPlayer& Player() { return fPlayer; }
   QTreeWidget* SetupTree() const { return fTree; }
   QPushButton* PlayButton() const { return fPlay; }
+  QAction* SetupTrackAction() const { return fSetupTrackAction; }
+  QAction* GenerateTracksAction() const { return fGenerateAction; }
 
   // Opens a KML file with the desktop's handler; tests replace it.
   std::function<bool(const QUrl&)> OpenUrl;
+  // Called after a registry entry's label or model changed (the logbook is to be marked
+  // modified).
+  std::function<void()> LogBookChanged;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -55,6 +65,9 @@ class TGePlayerWindow : public QDialog {
   void BuildAnimateTab();
   void BuildSetupTab();
   void FillSetupTree();
+  void GenerateTracksCommand();
+  // The model a row is replayed with: its own, else the project's default.
+  QString EffectiveModel(int row) const;
   void PlayPause();
   void TimerTick();
   void ShowTime();
@@ -62,7 +75,16 @@ class TGePlayerWindow : public QDialog {
   void SaveSettings();
   void OpenWithDesktop(const QString& file);
 
+  // One row of the Setup tab: a viewed track (first, in list order) or a generated one.
+  struct TSetupEntry {
+    QString fileName;  // without extension
+    QString label;
+    QString model;      // empty: the project's default model
+    int registry = -1;  // entry of the track registry, -1 when none
+  };
+
   const TGpsTrackList& fViewTracks;
+  std::vector<TSetupEntry> fEntries;
   TTrackFiles* fTrackFiles;
   QString fDefaultModel;
   TReplayPlayer fPlayer;
@@ -81,7 +103,8 @@ class TGePlayerWindow : public QDialog {
   QComboBox* fModelSize;
   QCheckBox* fSmooth;
   QTreeWidget* fTree;
+  QAction* fSetupTrackAction;
+  QAction* fGenerateAction;
   QTimer* fTimer;
-  int fGenerated = 0;
   bool fViewTracksAdded = false;
 };

@@ -119,6 +119,7 @@ void TMainForm::SetActionsEnabled() {
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
+  fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
   DeleteAction->setEnabled(a.deleteSelected);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);

@@ -39,6 +39,8 @@ class TProjectPages : public QTabWidget {
   int SelectedRecordRow() const;
   int SelectedRecordCount() const;
   void SelectRecordRow(int row);
+  // The record list's line of a row (also the import preview's).
+  static QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 
   // Tracks.
   void FillTracks(const std::vector<TTrackListGroup>& groups);
@@ -62,6 +64,4 @@ class TProjectPages : public QTabWidget {
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
 
- private:
-  QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 };
