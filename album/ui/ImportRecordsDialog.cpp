@@ -53,6 +53,9 @@ TImportLogBookDialog::TImportLogBookDialog(TLogBookDef& logBook, const QTreeWidg
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help);
   buttons->addButton(fOk, QDialogButtonBox::AcceptRole);
   fOk->setEnabled(false);
+  // Return in the file name previews the file; it never accepts the data.
+  fOk->setAutoDefault(false);
+  fOk->setDefault(false);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {

@@ -163,14 +163,12 @@ TEST_F(CsvImportTest, EncodingsByteOrderMarksAndExtraCells) {
 }
 
 TEST_F(CsvImportTest, FilesRefusedAsAWholeImportNothing) {
-  QByteArray exact = "x\nlocation;count\n";
-  QByteArray line = "Jura;1\n";
-  while (exact.size() + line.size() <= MaxRecordImportSize)
-    exact += line;
-  exact += QByteArray(MaxRecordImportSize - exact.size(), ' ');
+  // A file of exactly the limit: one record whose notes fill it.
+  const QByteArray start = "x\nlocation;count\nJura;1;";
+  const QByteArray exact = start + QByteArray(MaxRecordImportSize - start.size() - 1, 'n') + "\n";
   ASSERT_EQ(exact.size(), MaxRecordImportSize);
   ASSERT_TRUE(Import(exact));
-  EXPECT_GT(Table().Data.RowCount(), 100000);
+  EXPECT_EQ(Table().Data.RowCount(), 1);
   EXPECT_EQ(box->Messages().size(), 0);
   Table().Data.Clear();
 
