@@ -16,7 +16,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -224,8 +223,14 @@ void TRecordEditor::GenerateForm() {
   fControls.assign(std::size_t(fTable.Fields.Count()), nullptr);
   fLabels.assign(std::size_t(fTable.Fields.Count()), nullptr);
   QWidget* pages[2] = {new QWidget, new QWidget};
-  QGridLayout* grids[2] = {new QGridLayout(pages[0]), new QGridLayout(pages[1])};
-  std::map<std::pair<int, int>, int> nextRow;  // (page, column) -> next free row
+  QHBoxLayout* rows[2] = {new QHBoxLayout(pages[0]), new QHBoxLayout(pages[1])};
+  // The columns of a page, each a stack of group boxes of its own.
+  std::map<std::pair<int, int>, QVBoxLayout*> columns;
+  const auto columnOf = [&](int page, int column) {
+    QVBoxLayout*& stack = columns[{page, column}];
+    if (!stack) stack = new QVBoxLayout;
+    return stack;
+  };
   for (int g = 0; g < fTable.Layout.Groups.Count(); ++g) {
     const TLayoutGroupDef& group = fTable.Layout.Groups[g];
     if (group.Fields.isEmpty()) continue;
@@ -251,11 +256,13 @@ void TRecordEditor::GenerateForm() {
       const int c = std::clamp(group.getColumn(gf.Name), 1, int(forms.size())) - 1;
       forms[std::size_t(c)]->addRow(label, control);
     }
-    int& row = nextRow[{page, column}];
-    grids[page]->addWidget(box, row++, column, Qt::AlignTop);
+    columnOf(page, column)->addWidget(box);
   }
-  for (int p = 0; p < 2; ++p)
-    grids[p]->setRowStretch(grids[p]->rowCount(), 1);
+  // Columns in their order, each topped up with a stretch so its boxes stand at the top.
+  for (auto& [key, stack] : columns) {
+    stack->addStretch(1);
+    rows[key.first]->addLayout(stack, 1);
+  }
   fTabs->addTab(pages[0], M("RecordEditor.GeneralTab", "General"));
   fTabs->addTab(pages[1], M("RecordEditor.SecondTab", "More..."));
 }

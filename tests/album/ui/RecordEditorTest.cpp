@@ -116,6 +116,9 @@ TEST(RecordEditor, FormFollowsTheDefinitionAndLinksGroundHandling) {
   EXPECT_TRUE(editor.Control("glider")->isEnabled());
   editor.resize(760, 560);
   ASSERT_TRUE(editor.grab().save(ScreenshotPath("record-editor-air")));
+  editor.Tabs()->setCurrentIndex(1);
+  ASSERT_TRUE(editor.grab().save(ScreenshotPath("record-editor-air-more")));
+  editor.Tabs()->setCurrentIndex(0);
   ground->click();
   for (const char* name : {"type", "launch_method", "length"})
     EXPECT_TRUE(editor.Control(name)->isEnabled()) << name;
@@ -282,6 +285,7 @@ TEST(RecordEditor, NewRecordForAFlightThenEditAndImportRecordsThroughTheWindow) 
   const int before = book.tables[0].Data.RowCount();
   WhenModal([&](QDialog& d) {
     auto& dialog = static_cast<TImportLogBookDialog&>(d);
+    dialog.FileToImport()->setText(faulty);
     dialog.Preview(faulty);
     ASSERT_EQ(dialog.LogDataList()->topLevelItemCount(), 200);
     QList<int> red;
