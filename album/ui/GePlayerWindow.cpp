@@ -56,7 +56,6 @@ TGePlayerWindow::TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* track
                                  const QString& defaultModel, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       fViewTracks(tracks),
-      fTrackFiles(trackFiles),
       fDefaultModel(defaultModel),
       fTabs(new QTabWidget(this)),
       fTimer(new QTimer(this)) {
@@ -66,7 +65,7 @@ TGePlayerWindow::TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* track
   layout->addWidget(fTabs);
   BuildViewTab();
   BuildAnimateTab();
-  BuildSetupTab();
+  BuildSetupTab(trackFiles);
   fPlayer.ModelsPath =
       QDir(QCoreApplication::applicationDirPath() + "/Models").absolutePath() + '/';
   connect(fTimer, &QTimer::timeout, this, &TGePlayerWindow::TimerTick);
@@ -165,13 +164,14 @@ void TGePlayerWindow::BuildAnimateTab() {
   fTabs->addTab(page, S("Animate", "Animate"));
 }
 
-void TGePlayerWindow::BuildSetupTab() {
+void TGePlayerWindow::BuildSetupTab(const TTrackFiles* trackFiles) {
   for (int i = 0; i < fViewTracks.Count(); ++i) {
     const TGpsTrack& t = fViewTracks[i];
-    TSetupEntry entry{t.Name, t.Name, QString(), -1};
-    entry.registry = fTrackFiles ? fTrackFiles->FindTrack(t.Name + QStringLiteral(".gpx")) : -1;
-    if (entry.registry >= 0) {
-      const TTrackFilesData& r = (*fTrackFiles)[entry.registry];
+    TSetupEntry entry{t.Name, t.Name, QString(), QString()};
+    const int e = trackFiles ? trackFiles->FindTrack(t.Name + QStringLiteral(".gpx")) : -1;
+    if (e >= 0) {
+      const TTrackFilesData& r = (*trackFiles)[e];
+      entry.registered = r.FileName;
       entry.fileName = QFileInfo(r.FileName).completeBaseName();
       entry.label = r.TrackLabel;
       entry.model = QFileInfo(r.TrackModel).completeBaseName();
@@ -223,8 +223,8 @@ void TGePlayerWindow::FillSetupTree() {
     const TSetupEntry& e = fEntries[std::size_t(i)];
     new QTreeWidgetItem(fTree, {QString::number(i), e.fileName, e.label, EffectiveModel(i)});
   }
-  if (fTree->topLevelItemCount() > 0)
-    fTree->setCurrentItem(fTree->topLevelItem(std::clamp(current, 0, fTree->topLevelItemCount() - 1)));
+  const int rows = fTree->topLevelItemCount();
+  if (rows > 0) fTree->setCurrentItem(fTree->topLevelItem(std::clamp(current, 0, rows - 1)));
   for (int c = 0; c < 4; ++c)
     fTree->resizeColumnToContents(c);
 }
@@ -246,12 +246,8 @@ void TGePlayerWindow::SetupTrack() {
   e.label = dialog.Label();
   e.model = dialog.Model();
   fPlayer.SetLook(row, e.label, EffectiveModel(row));
-  if (e.registry >= 0) {
-    TTrackFilesData& r = (*fTrackFiles)[e.registry];
-    r.TrackLabel = e.label;
-    r.TrackModel = e.model;
-    if (LogBookChanged) LogBookChanged();
-  }
+  if (!e.registered.isEmpty() && TrackLookChanged)
+    TrackLookChanged(e.registered, e.label, e.model);
   FillSetupTree();
 }
 
@@ -329,7 +325,7 @@ void TGePlayerWindow::AddGeneratedTracks(int count) {
     const TGpsTrack& source = fViewTracks[random->bounded(fViewTracks.Count())];
     // Numbered from 1 among the generated tracks.
     const QString number = QString::number(int(fEntries.size()) - fViewTracks.Count() + 1);
-    fEntries.push_back({"gen" + number, "g" + number, QString(), -1});
+    fEntries.push_back({"gen" + number, "g" + number, QString(), QString()});
     const int row = int(fEntries.size()) - 1;
     fPlayer.AddTrack(GenerateSyntheticTrack(source, *random), fEntries.back().label,
                      EffectiveModel(row), row);

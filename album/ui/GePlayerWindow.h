@@ -31,7 +31,7 @@ class TGePlayerWindow : public QDialog {
   Q_OBJECT
  public:
   // tracks: the tracks chosen in the main window (not owned); trackFiles: the registry giving
-  // their labels and models (may be null); defaultModel: the project's model.
+  // their labels and models (may be null; read here only); defaultModel: the project's model.
   TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* trackFiles, const QString& defaultModel,
                   QWidget* parent = nullptr);
   ~TGePlayerWindow() override;
@@ -43,7 +43,7 @@ class TGePlayerWindow : public QDialog {
   bool StartReplay(quint16 port);
   void AddGeneratedTracks(int count);
   // "Setup Track" for the selected row: the label and model dialog; OK stores them in the
-  // row, the replay and the registry entry (then LogBookChanged is called).
+  // row and the replay, and hands those of a registered track to TrackLookChanged.
   void SetupTrack();
   TReplayPlayer& Player() { return fPlayer; }
   QTreeWidget* SetupTree() const { return fTree; }
@@ -53,9 +53,10 @@ class TGePlayerWindow : public QDialog {
 
   // Opens a KML file with the desktop's handler; tests replace it.
   std::function<bool(const QUrl&)> OpenUrl;
-  // Called after a registry entry's label or model changed (the logbook is to be marked
-  // modified).
-  std::function<void()> LogBookChanged;
+  // A registered track got a new label or model (file name with ".gpx"): the owner stores
+  // them in the open project's registry. The window outlives projects, so it keeps no registry.
+  std::function<void(const QString& fileName, const QString& label, const QString& model)>
+      TrackLookChanged;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -63,7 +64,7 @@ class TGePlayerWindow : public QDialog {
  private:
   void BuildViewTab();
   void BuildAnimateTab();
-  void BuildSetupTab();
+  void BuildSetupTab(const TTrackFiles* trackFiles);
   void FillSetupTree();
   void GenerateTracksCommand();
   // The model a row is replayed with: its own, else the project's default.
@@ -80,12 +81,11 @@ class TGePlayerWindow : public QDialog {
     QString fileName;  // without extension
     QString label;
     QString model;      // empty: the project's default model
-    int registry = -1;  // entry of the track registry, -1 when none
+    QString registered;  // the file name in the track registry; empty when not registered
   };
 
   const TGpsTrackList& fViewTracks;
   std::vector<TSetupEntry> fEntries;
-  TTrackFiles* fTrackFiles;
   QString fDefaultModel;
   TReplayPlayer fPlayer;
   std::unique_ptr<TReplayServer> fServer;

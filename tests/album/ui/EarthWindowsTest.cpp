@@ -175,7 +175,10 @@ TEST(GePlayerWindow, TrackSetupGivesARegisteredTrackItsLabelAndModel) {
   TGePlayerWindow window(tracks, &registry, QStringLiteral("para-default"));
   window.Player().ModelsPath = models.path() + '/';
   int changes = 0;
-  window.LogBookChanged = [&] { ++changes; };
+  window.TrackLookChanged = [&](const QString& file, const QString& label, const QString& model) {
+    EXPECT_TRUE(registry.SetLook(file, label, model));
+    ++changes;
+  };
   window.show();
 
   // Tool bar and pop-up menu hold both commands.
