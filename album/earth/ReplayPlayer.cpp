@@ -24,8 +24,8 @@ int ReplayModelScale(int index) {
 
 QStringList ReplayModelChoices(const QString& folder) {
   QStringList out{QString()};
-  const QFileInfoList files =
-      QDir(folder).entryInfoList({QStringLiteral("*.dae")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.dae")}, QDir::Files,
+                                                         QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& f : files)
     out << f.completeBaseName();
   return out;

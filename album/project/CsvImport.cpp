@@ -23,7 +23,7 @@ QString DecodeText(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                         : QStringConverter::Utf16BE);
+                                                        : QStringConverter::Utf16BE);
     return decoder.decode(bytes.mid(2));
   }
   QStringDecoder utf8(QStringConverter::Utf8);
@@ -63,8 +63,7 @@ QDateTime ParseDateTime(const QString& cell, const QLocale& locale) {
     if (!dt.isValid()) continue;
     // A four-digit year field may take fewer digits: those are the two-digit years below.
     if (format.contains(QLatin1String("yyyy")) && dt.date().year() < 100) continue;
-    if (!format.contains(QLatin1String("yyyy")) && dt.date().year() < 1970)
-      dt = dt.addYears(100);
+    if (!format.contains(QLatin1String("yyyy")) && dt.date().year() < 1970) dt = dt.addYears(100);
     return QDateTime(dt.date(), dt.time(), Qt::UTC);
   }
   return {};
@@ -73,9 +72,9 @@ QDateTime ParseDateTime(const QString& cell, const QLocale& locale) {
 // A time of day as hh * 100 + mm: a date and time, or a time alone; -1 when the text is none.
 int ParseTimeOfDay(const QString& cell, const QLocale& locale) {
   const QString text = cell.trimmed();
-  for (const QString& format : {locale.timeFormat(QLocale::ShortFormat),
-                                locale.timeFormat(QLocale::LongFormat), QStringLiteral("h:mm"),
-                                QStringLiteral("h:mm:ss")}) {
+  for (const QString& format :
+       {locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat),
+        QStringLiteral("h:mm"), QStringLiteral("h:mm:ss")}) {
     const QTime t = locale.toTime(text, format);
     if (t.isValid()) return t.hour() * 100 + t.minute();
   }
@@ -217,10 +216,10 @@ bool ImportData(const QString& fileName, TLogBookDef& logBook, QStringList& mess
     const int f = table.Fields.IndexOf(name.trimmed());
     if (f < 0) {
       const QString type = logBook.ProjectType() == projectAir ? M("ProjectAir", "Air")
-                                                                : M("ProjectGround", "Ground");
-      Fail(box, FillIn(M("FileHasExtraColumns",
-                         "Column \"%s\" is unknown for this project type (%s)."),
-                       {name, type}));
+                                                               : M("ProjectGround", "Ground");
+      Fail(box,
+           FillIn(M("FileHasExtraColumns", "Column \"%s\" is unknown for this project type (%s)."),
+                  {name, type}));
       return false;
     }
     fields.push_back(f);

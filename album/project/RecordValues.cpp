@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-int ShortTimeValue(int hours, int minutes) { return hours * 100 + minutes; }
+int ShortTimeValue(int hours, int minutes) {
+  return hours * 100 + minutes;
+}
 
 int LongTimeValue(int days, int hours, int minutes) {
   return days * 10000 + hours * 100 + minutes;
@@ -42,13 +44,15 @@ int TrackDurationValue(const TGpsTrack& track) {
 
 namespace {
 
-double TwoDecimals(double value) { return std::round(value * 100) / 100; }
+double TwoDecimals(double value) {
+  return std::round(value * 100) / 100;
+}
 
 }  // namespace
 
 std::vector<std::pair<QString, TCellValue>> TrackTakeOverValues(const TGpsTrack& track,
-                                                                 bool airProject,
-                                                                 const TOptions& options) {
+                                                                bool airProject,
+                                                                const TOptions& options) {
   double length = airProject ? 0 : track.ProjectedDistance;
   if (track.Route) length = track.Route->RouteInfo.Distance;
   const int duration = TrackDurationValue(track);
@@ -56,8 +60,7 @@ std::vector<std::pair<QString, TCellValue>> TrackTakeOverValues(const TGpsTrack&
     return TCellValue(TwoDecimals(options.FromBase(utAltitude, metres)));
   };
   std::vector<std::pair<QString, TCellValue>> out;
-  out.emplace_back(QStringLiteral("length"),
-                   TwoDecimals(options.FromBase(utDistance, length)));
+  out.emplace_back(QStringLiteral("length"), TwoDecimals(options.FromBase(utDistance, length)));
   if (!track.Points.IsEmpty())
     out.emplace_back(QStringLiteral("date"), TDateValue{track.Points[0].datetime});
   for (const char* name : {"duration", "total_duration", "best_duration"})
@@ -77,7 +80,8 @@ QStringList PictureListEntries(const QString& value) {
 
 bool IsProjectPicture(const QString& path, const QString& projectFolder) {
   if (projectFolder.isEmpty()) return false;
-  const QString folder = QDir::cleanPath(QFileInfo(project::PicturesPath(projectFolder)).absoluteFilePath());
+  const QString folder =
+      QDir::cleanPath(QFileInfo(project::PicturesPath(projectFolder)).absoluteFilePath());
   return QDir::cleanPath(QFileInfo(path).absolutePath()) == folder;
 }
 
@@ -89,7 +93,7 @@ QString PictureListValue(const QStringList& paths, const QString& projectFolder)
 }
 
 const QStringList& GroundHandlingDependents() {
-  static const QStringList names{"type",           "mountains", "best_duration",
+  static const QStringList names{"type",          "mountains", "best_duration",
                                  "launch_method", "trackname", "length"};
   return names;
 }

@@ -38,8 +38,8 @@ int TrackDurationValue(const TGpsTrack& track);
 // altitudes are in the project's units (options) rounded to two decimals. The track's values
 // must be calculated.
 std::vector<std::pair<QString, TCellValue>> TrackTakeOverValues(const TGpsTrack& track,
-                                                                 bool airProject,
-                                                                 const TOptions& options);
+                                                                bool airProject,
+                                                                const TOptions& options);
 
 // The entries of a picture list value ("a.jpg;b.jpg;"): trimmed, split at ";", empty ones
 // dropped.

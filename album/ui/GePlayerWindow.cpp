@@ -234,8 +234,7 @@ void TGePlayerWindow::SetupTrack() {
   if (!item) return;
   const int row = fTree->indexOfTopLevelItem(item);
   TSetupEntry& e = fEntries[std::size_t(row)];
-  TTrackSetupDlg dialog(e.fileName, e.label, e.model, ReplayModelChoices(fPlayer.ModelsPath),
-                        this);
+  TTrackSetupDlg dialog(e.fileName, e.label, e.model, ReplayModelChoices(fPlayer.ModelsPath), this);
   // The dialog must not hide behind the window.
   setWindowFlag(Qt::WindowStaysOnTopHint, false);
   show();
@@ -246,8 +245,7 @@ void TGePlayerWindow::SetupTrack() {
   e.label = dialog.Label();
   e.model = dialog.Model();
   fPlayer.SetLook(row, e.label, EffectiveModel(row));
-  if (!e.registered.isEmpty() && TrackLookChanged)
-    TrackLookChanged(e.registered, e.label, e.model);
+  if (!e.registered.isEmpty() && TrackLookChanged) TrackLookChanged(e.registered, e.label, e.model);
   FillSetupTree();
 }
 

@@ -80,7 +80,7 @@ class TGePlayerWindow : public QDialog {
   struct TSetupEntry {
     QString fileName;  // without extension
     QString label;
-    QString model;      // empty: the project's default model
+    QString model;       // empty: the project's default model
     QString registered;  // the file name in the track registry; empty when not registered
   };
 

@@ -71,9 +71,9 @@ TImportLogBookDialog::TImportLogBookDialog(TLogBookDef& logBook, const QTreeWidg
 }
 
 void TImportLogBookDialog::Browse() {
-  const QString file = QFileDialog::getOpenFileName(
-      this, QString(), fFile->text(),
-      QStringLiteral("Comma-separated files (*.csv);;All Files (*)"));
+  const QString file =
+      QFileDialog::getOpenFileName(this, QString(), fFile->text(),
+                                   QStringLiteral("Comma-separated files (*.csv);;All Files (*)"));
   if (file.isEmpty()) return;
   fFile->setText(file);
   Preview(file);

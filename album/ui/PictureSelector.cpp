@@ -74,7 +74,9 @@ QStringList TPictureSelector::Paths() const {
   return out;
 }
 
-QString TPictureSelector::Value() const { return PictureListValue(Paths(), fProjectFolder); }
+QString TPictureSelector::Value() const {
+  return PictureListValue(Paths(), fProjectFolder);
+}
 
 void TPictureSelector::AddCommand() {
   const QStringList files =
@@ -91,11 +93,9 @@ void TPictureSelector::AddCommand() {
   TProgressWindow progress(this);
   for (int i = 0; i < files.size(); ++i) {
     const QString& source = files[i];
-    progress.Start(QStringLiteral("Reading ") + QFileInfo(source).fileName(),
-                   int(files.size()));
+    progress.Start(QStringLiteral("Reading ") + QFileInfo(source).fileName(), int(files.size()));
     progress.Position(i);
-    const QString target =
-        folder + project::PictureCopyName(source, folder, captureTime);
+    const QString target = folder + project::PictureCopyName(source, folder, captureTime);
     if (!QFile::copy(source, target)) {
       progress.Finish();
       platform::AppMessageBox().ShowMessage(
@@ -117,13 +117,12 @@ void TPictureSelector::AddCommand() {
 void TPictureSelector::DeleteCommand() {
   const QList<QListWidgetItem*> selected = fList->selectedItems();
   if (selected.isEmpty()) return;
-  const QString question =
-      selected.size() == 1
-          ? FillIn(M("RecordEditor.ConfirmDeletePicture",
-                     "Are you sure you want to delete picture \"%s\" ?"),
-                   {selected[0]->text()})
-          : M("RecordEditor.ConfirmDeletePictures",
-              "Are you sure you want to delete selected pictures ?");
+  const QString question = selected.size() == 1
+                               ? FillIn(M("RecordEditor.ConfirmDeletePicture",
+                                          "Are you sure you want to delete picture \"%s\" ?"),
+                                        {selected[0]->text()})
+                               : M("RecordEditor.ConfirmDeletePictures",
+                                   "Are you sure you want to delete selected pictures ?");
   if (platform::AppMessageBox().ShowMessage(question, platform::MsgIcon::Warning,
                                             platform::mbYes | platform::mbNo) != platform::mbYes)
     return;

@@ -63,5 +63,4 @@ class TProjectPages : public QTabWidget {
   QLabel* ChartArea;
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
-
 };

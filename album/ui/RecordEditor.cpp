@@ -107,8 +107,8 @@ TRecordEditor::TRecordEditor(const TRecordEditorContext& context, int row, const
       if (i > 0) fTrackList->setCurrentIndex(i);
     }
   }
-  auto* buttons = new QDialogButtonBox(
-      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                       QDialogButtonBox::Help);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
@@ -375,13 +375,12 @@ void TRecordEditor::accept() {
 }
 
 void TRecordEditor::TrackChosen() {
-  if (!fTrackList || fTrackList->currentIndex() <= 0 || !fContext.loadTrack ||
-      !fContext.options)
+  if (!fTrackList || fTrackList->currentIndex() <= 0 || !fContext.loadTrack || !fContext.options)
     return;
   TGpsTrack* track = fContext.loadTrack(fTrackList->currentText());
   if (!track) return;
-  for (const auto& [name, value] : TrackTakeOverValues(*track, fContext.airProject,
-                                                        *fContext.options)) {
+  for (const auto& [name, value] :
+       TrackTakeOverValues(*track, fContext.airProject, *fContext.options)) {
     const int f = fTable.GetFieldIndex(name);
     if (f < 0 || !fControls[std::size_t(f)]) continue;
     TCellValue v = value;
@@ -421,8 +420,7 @@ void TRecordEditor::SetUpLinkedFields() {
   }
   QWidget* description = Control(QStringLiteral("description"));
   const int fotolink = fTable.GetFieldIndex(QStringLiteral("fotolink"));
-  if (fPictures && description && fotolink >= 0 &&
-      fControls[std::size_t(fotolink)] == fPictures &&
+  if (fPictures && description && fotolink >= 0 && fControls[std::size_t(fotolink)] == fPictures &&
       fTable.Fields[fTable.GetFieldIndex(QStringLiteral("description"))].DataType == dtMemo) {
     const auto hand = [this, description] {
       description->setProperty("pictureList", fPictures->Paths().join(u';'));

@@ -26,7 +26,7 @@ struct TRecordEditorContext {
   TLogBookDef* logBook = nullptr;  // table 0 is edited; its registry offers the tracks
   QString projectFolder;           // where the record's pictures live
   bool airProject = false;
-  TOptions* options = nullptr;     // units of the values taken over (null: none taken over)
+  TOptions* options = nullptr;  // units of the values taken over (null: none taken over)
   // Loads a project track by name with its values calculated; null when it cannot (after a
   // message).
   std::function<TGpsTrack*(const QString&)> loadTrack;

@@ -16,8 +16,8 @@ QString S(const char* item, const char* text) {
 
 }  // namespace
 
-TTrackSetupDlg::TTrackSetupDlg(const QString& fileName, const QString& label,
-                               const QString& model, const QStringList& models, QWidget* parent)
+TTrackSetupDlg::TTrackSetupDlg(const QString& fileName, const QString& label, const QString& model,
+                               const QStringList& models, QWidget* parent)
     : QDialog(parent), fLabel(new QLineEdit(label)), fModel(new QComboBox) {
   setObjectName(QStringLiteral("TrackSetupDlg"));
   setWindowTitle(S("TrackSetupCaption", "Track Setup"));
@@ -40,6 +40,10 @@ TTrackSetupDlg::TTrackSetupDlg(const QString& fileName, const QString& label,
   layout->addWidget(buttons);
 }
 
-QString TTrackSetupDlg::Label() const { return fLabel->text().trimmed(); }
+QString TTrackSetupDlg::Label() const {
+  return fLabel->text().trimmed();
+}
 
-QString TTrackSetupDlg::Model() const { return fModel->currentText(); }
+QString TTrackSetupDlg::Model() const {
+  return fModel->currentText();
+}

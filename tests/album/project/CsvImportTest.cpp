@@ -31,7 +31,7 @@ class CsvImportTest : public ::testing::Test {
     const struct {
       const char* name;
       TDataType type;
-    } fields[] = {{"date", dtDate},     {"location", dtString}, {"length", dtFloat},
+    } fields[] = {{"date", dtDate},     {"location", dtString},   {"length", dtFloat},
                   {"count", dtInteger}, {"mountains", dtBoolean}, {"duration", dtShortTime},
                   {"total", dtLongTime}};
     for (const auto& f : fields) {
@@ -85,11 +85,12 @@ TEST(CsvSplit, QuotesSemicolonsAndDoubledQuotes) {
 }
 
 TEST_F(CsvImportTest, TheFirstLinePlaysNoPartAndCellsAreTyped) {
-  ASSERT_TRUE(Import("sep=;\r\n"
-                     "Date;LOCATION;length;count;mountains;duration;total\r\n"
-                     "2024-06-01;\"Alps; north face with \"\"north\"\"\";12.5;3;TRUE;10:30;x\r\n"
-                     "2024-06-02;Jura;;;0;;\r\n"
-                     "2024-06-03;Jura;1;12a;yes;;\r\n"));
+  ASSERT_TRUE(
+      Import("sep=;\r\n"
+             "Date;LOCATION;length;count;mountains;duration;total\r\n"
+             "2024-06-01;\"Alps; north face with \"\"north\"\"\";12.5;3;TRUE;10:30;x\r\n"
+             "2024-06-02;Jura;;;0;;\r\n"
+             "2024-06-03;Jura;1;12a;yes;;\r\n"));
   ASSERT_EQ(Table().Data.RowCount(), 3);
   EXPECT_EQ(messages, QStringList({"", "", "Data error in column: mountains"}));
   EXPECT_EQ(Cell(0, "date"), TCellValue(TDateValue{EncodeDate(2024, 6, 1)}));
@@ -117,7 +118,8 @@ TEST_F(CsvImportTest, NumbersDatesAndTimesFollowTheUsersLocale) {
     TDateTime date;
   } cases[] = {
       {"de_DE", "01.06.2024;12,5;10:30", 12.5, EncodeDate(2024, 6, 1)},
-      {"de_DE", "01.06.24 14:05;1.234,5;9:05", 1234.5, EncodeDate(2024, 6, 1) + (14 * 60 + 5) / 1440.0},
+      {"de_DE", "01.06.24 14:05;1.234,5;9:05", 1234.5,
+       EncodeDate(2024, 6, 1) + (14 * 60 + 5) / 1440.0},
       {"en_US", "6/1/2024;12.5;10:30 AM", 12.5, EncodeDate(2024, 6, 1)},
       {"en_US", "2024-06-01;1,234.5;10:30", 1234.5, EncodeDate(2024, 6, 1)},
   };

@@ -46,8 +46,8 @@ TEST(RecordValues, DurationsRoundTheirMinutesAndKeepHoursPastADay) {
   } cases[] = {
       {1 * 3600 + 29 * 60 + 31, 130},  // more than 30 s rounds up
       {1 * 3600 + 29 * 60 + 30, 129},
-      {59 * 60 + 45, 100},             // 59:45 rounds up to a whole hour
-      {25 * 3600 + 5 * 60, 2505},      // a day and more keeps its hours
+      {59 * 60 + 45, 100},         // 59:45 rounds up to a whole hour
+      {25 * 3600 + 5 * 60, 2505},  // a day and more keeps its hours
       {49 * 3600, 4900},
       {0, 0},
   };
@@ -117,14 +117,12 @@ TEST(RecordValues, PictureListsNameTheProjectsOwnPicturesByFileName) {
   EXPECT_TRUE(IsProjectPicture(own, project.path()));
   EXPECT_FALSE(IsProjectPicture(project.filePath("a.jpg"), project.path()));
   EXPECT_FALSE(IsProjectPicture("/elsewhere/a.jpg", project.path()));
-  EXPECT_EQ(PictureListValue({own, "/elsewhere/b.jpg"}, project.path()),
-            "a.jpg;/elsewhere/b.jpg;");
+  EXPECT_EQ(PictureListValue({own, "/elsewhere/b.jpg"}, project.path()), "a.jpg;/elsewhere/b.jpg;");
   EXPECT_EQ(PictureListValue({}, project.path()), "");
 }
 
 TEST(RecordValues, GroundHandlingSwitchesSixFieldsAndFillsTwo) {
-  EXPECT_EQ(GroundHandlingDependents(),
-            QStringList({"type", "mountains", "best_duration", "launch_method", "trackname",
-                         "length"}));
+  EXPECT_EQ(GroundHandlingDependents(), QStringList({"type", "mountains", "best_duration",
+                                                     "launch_method", "trackname", "length"}));
   EXPECT_EQ(GroundHandlingFilled(), QStringList({"launch_method", "type"}));
 }

@@ -4,16 +4,16 @@
 #include "album/ui/GePlayerWindow.h"
 #include "album/ui/LegendFrame.h"
 #include "album/ui/TrackSetupDialog.h"
-#include "platform/SettingsStore.h"
 #include "platform/ScriptedMessageBox.h"
+#include "platform/SettingsStore.h"
 #include "tests/album/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QAction>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,18 +1,18 @@
 #include "album/devicelink/GpsBabel.h"
 #include "album/logbook/LogBookDef.h"
+#include "album/project/CsvImport.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
 #include "album/project/RecordList.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
-#include "album/project/CsvImport.h"
-#include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/RecordEditor.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
@@ -133,8 +133,8 @@ void DriveProjectCommands(TMainForm& form, const QString& folder,
   { TRecordEditor editor(context, -1); }
   TImportLogBookDialog import(book, nullptr);
   const QString csv = folder + "/records.csv";
-  for (const QByteArray& text : {QByteArray("x\ndate;nofield\n"), QByteArray("x\ndate\n"),
-                                 QByteArray(1000001, 'x')}) {
+  for (const QByteArray& text :
+       {QByteArray("x\ndate;nofield\n"), QByteArray("x\ndate\n"), QByteArray(1000001, 'x')}) {
     Write(csv, text);
     box.Answer(platform::mbOK);
     import.Preview(csv);
