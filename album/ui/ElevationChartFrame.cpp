@@ -186,7 +186,6 @@ TElevationChartFrame::TElevationChartFrame(QWidget* parent) : QWidget(parent) {
   fAxisX = new QCategoryAxis;
   fAxisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   fAxisY = new QValueAxis;
-  fAxisY->setLabelFormat(QStringLiteral("%.0f"));
   fChart->addAxis(fAxisX, Qt::AlignBottom);
   fChart->addAxis(fAxisY, Qt::AlignLeft);
   fSeries->attachAxis(fAxisX);
@@ -228,7 +227,13 @@ TElevationChartFrame::TElevationChartFrame(QWidget* parent) : QWidget(parent) {
   Translate();
 }
 
-TElevationChartFrame::~TElevationChartFrame() = default;
+TElevationChartFrame::~TElevationChartFrame() {
+  // The chart goes with the children, after this frame: nothing of it may call back.
+  fAxisX->disconnect(this);
+  fCombo->disconnect(this);
+}
+
+QChartView* TElevationChartFrame::View() const { return fView; }
 
 void TElevationChartFrame::Translate() {
   const auto& choices = ElevationChoices();
@@ -296,9 +301,19 @@ void TElevationChartFrame::Reload(bool keepZoom) {
     ymin -= 1;
     ymax += 1;
   }
-  const double pad = (ymax - ymin) * 0.05;
-  fAxisY->setRange(ymin - pad, ymax + pad);
-  fAxisY->applyNiceNumbers();
+  // About four intervals of a round size (1, 2 or 5 times a power of ten).
+  const double raw = (ymax - ymin) / 4;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = 10 * magnitude;
+  for (double f : {1.0, 2.0, 5.0})
+    if (f * magnitude >= raw) {
+      step = f * magnitude;
+      break;
+    }
+  const double bottom = std::floor(ymin / step) * step, top = std::ceil(ymax / step) * step;
+  fAxisY->setRange(bottom, top);
+  fAxisY->setTickCount(int(std::lround((top - bottom) / step)) + 1);
+  fAxisY->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
   const bool sameSpan = !fData.x.empty() && oldFirst == fData.x.front() && oldLast == fData.x.back();
   if (keepZoom && sameSpan && keepMax > keepMin)
     fAxisX->setRange(keepMin, keepMax);
@@ -413,8 +428,10 @@ void TElevationChartFrame::MouseDown(const QPointF& pos) {
 void TElevationChartFrame::MouseMove(const QPointF& pos, bool leftHeld) {
   if (!fMarking.Track()) return;
   const QPointF scene = fView->mapToScene(pos.toPoint());
-  const int p = scene.x() > fChart->plotArea().left() ? PointUnder(pos) : -1;
-  SetCursorPoint(p);
+  // -1: right of the last point; left of the plot the first point is under the cursor, but
+  // the readout shows none.
+  const int p = PointUnder(pos);
+  SetCursorPoint(scene.x() > fChart->plotArea().left() ? p : -1);
   if (!fMarking.Dragging()) return;
   if (!leftHeld) {
     // The button went up outside the chart.

@@ -19,6 +19,7 @@ class TGpsTrack;
 
 class QCategoryAxis;
 class QChart;
+class QChartView;
 class QLineSeries;
 class QValueAxis;
 
@@ -62,7 +63,8 @@ class TElevationChartFrame : public QWidget {
 
   // Where point i stands in the view's viewport [px].
   QPointF PointPosition(int i) const;
-  TChartView* View() const { return fView; }
+  // The chart's view (its viewport takes the mouse).
+  QChartView* View() const;
 
  Q_SIGNALS:
   // The point the cursor is on (-1: none): the map highlights it.

@@ -135,7 +135,10 @@ TTrackPoints::TTrackPoints(IPageHost& host, QWidget* parent)
   UpdateActions();
 }
 
-TTrackPoints::~TTrackPoints() = default;
+TTrackPoints::~TTrackPoints() {
+  // The table and its model go with the children, after this dialog: no call back.
+  Points->selectionModel()->disconnect(this);
+}
 
 void TTrackPoints::Translate() {
   const QString mainCaption =

@@ -61,6 +61,8 @@ class TTracksPage : public QObject {
   // The shown track's points, values or route changed.
   void RefreshElevationChart();
   void ShowTrackPointsCommand();
+  // The chart's and the points dialog's texts in the current language.
+  void TranslateViews();
   // The points dialog (created at its first use; null before).
   TTrackPoints* TrackPointsDialog() const { return fPoints; }
   QAction* ShowTrackPointsAction;

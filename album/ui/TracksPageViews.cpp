@@ -45,6 +45,11 @@ void TTracksPage::RefreshElevationChart() {
   fChart->Refresh();
 }
 
+void TTracksPage::TranslateViews() {
+  fChart->Translate();
+  if (fPoints) fPoints->Translate();
+}
+
 void TTracksPage::DropTrackViews(const QString& name) {
   auto goes = [&name](const TGpsTrack* t) {
     return t && (name.isEmpty() || t->Name.compare(name, Qt::CaseInsensitive) == 0);
