@@ -29,6 +29,13 @@ QString T(const char* item, const char* text) {
 
 const QColor kLabelColor(255, 70, 70);
 
+// The captions of the four fields: object name (the item in module "Main") and English text.
+const std::pair<const char*, const char*> kFieldCaptions[] = {
+    {"ElevationTimeLabel", "Time:"},
+    {"ElevationSpeedLabel", "Speed:"},
+    {"ElevationAltitudeLabel", "Altitude:"},
+    {"ElevationVarioLabel", "Vario:"}};
+
 // "hh:mm" of a time [s since 1970], as TimeStr counts it (the file's time, no zone).
 QString TickText(double seconds, bool withSeconds) {
   const qint64 s = qint64(std::floor(seconds));
@@ -224,7 +231,9 @@ TElevationChartFrame::TElevationChartFrame(QWidget* parent) : QWidget(parent) {
     Thin();
     UpdateTimeAxis();
   });
-  Translate();
+  // English until the window's translation (Translate) comes.
+  for (const auto& [name, text] : kFieldCaptions)
+    findChild<QLabel*>(QLatin1String(name))->setText(QLatin1String(text));
 }
 
 TElevationChartFrame::~TElevationChartFrame() {
@@ -239,12 +248,7 @@ void TElevationChartFrame::Translate() {
   const auto& choices = ElevationChoices();
   for (int i = 0; i < fCombo->count() && i < int(choices.size()); ++i)
     fCombo->setItemText(i, T(choices[std::size_t(i)].item, choices[std::size_t(i)].text));
-  const std::pair<const char*, const char*> captions[] = {
-      {"ElevationTimeLabel", "Time:"},
-      {"ElevationSpeedLabel", "Speed:"},
-      {"ElevationAltitudeLabel", "Altitude:"},
-      {"ElevationVarioLabel", "Vario:"}};
-  for (const auto& [name, text] : captions)
+  for (const auto& [name, text] : kFieldCaptions)
     if (auto* label = findChild<QLabel*>(QLatin1String(name)))
       label->setText(T(name, text));
   fZoomIn->setToolTip(T("ElevationZoomIn", "Zoom in"));

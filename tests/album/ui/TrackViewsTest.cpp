@@ -40,6 +40,7 @@ namespace {
 void Shot(QWidget& widget, const QString& name) {
   const QByteArray folder = qgetenv("ODYSSA_SCREENSHOTS");
   if (folder.isEmpty()) return;
+  QApplication::processEvents();  // the chart lays out its axes for the new values
   QDir().mkpath(QString::fromLocal8Bit(folder));
   widget.grab().save(QString::fromLocal8Bit(folder) + '/' + name, "PNG");
 }
@@ -144,6 +145,8 @@ TEST(TrackViews, ChartAndPointsDialogOnTheLongestDemoFlight) {
             FormatDuration(track->Points[hi].datetime - track->Points[lo].datetime));
   for (const TElevationChoice& c : ElevationChoices()) {
     chart.SetCode(c.code);
+    EXPECT_EQ(chart.CursorPoint(), -1);  // a new series starts without a cursor
+    chart.SetCursorPoint(2 * count / 3);
     Shot(chart, QStringLiteral("chart-%1.png").arg(int(c.code)));
   }
   chart.SetCode(ecAltitude);
