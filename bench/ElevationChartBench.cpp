@@ -8,8 +8,8 @@
 // The goals: a redraw after a cursor move within 16 ms, a switch of tracks within 100 ms.
 // ODYSSA_FLIGHTS names another folder of flights.
 
-#include "album/project/ElevationChart.h"
 #include "album/locale/Options.h"
+#include "album/project/ElevationChart.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/ElevationChartFrame.h"
 #include "platform/AppFolders.h"
@@ -19,8 +19,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
-#include <QLineSeries>
 #include <QDir>
+#include <QLineSeries>
 #include <QMouseEvent>
 
 #include <cstdio>
@@ -63,8 +63,8 @@ TData& Data() {
 
 void MoveTo(TElevationChartFrame& chart, QPointF at) {
   QWidget* viewport = chart.View()->viewport();
-  QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
-                    Qt::NoButton, Qt::NoModifier);
+  QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(viewport, &event);
 }
 

@@ -167,7 +167,8 @@ std::vector<TRouteLabel> RouteLabels(const TGpsTrack& track) {
   if (!track.Route) return labels;
   const int n = track.Points.Count();
   for (const TGpsPoint& p : track.Route->Points)
-    if (p.idx >= 0 && p.idx < n) labels.push_back({QString(QLatin1Char(' ') + p.name + QLatin1Char(' ')), p.idx});
+    if (p.idx >= 0 && p.idx < n)
+      labels.push_back({QString(QLatin1Char(' ') + p.name + QLatin1Char(' ')), p.idx});
   return labels;
 }
 
@@ -194,7 +195,9 @@ std::vector<int> VisiblePoints(const TElevationSeries& series, double x0, double
   std::vector<int> out;
   const int n = series.Count();
   if (n == 0 || columns < 1 || !(x1 > x0)) return out;
-  auto inside = [&](int i) { return series.x[std::size_t(i)] >= x0 && series.x[std::size_t(i)] <= x1; };
+  auto inside = [&](int i) {
+    return series.x[std::size_t(i)] >= x0 && series.x[std::size_t(i)] <= x1;
+  };
   int insideCount = 0;
   for (int i = 0; i < n; ++i)
     insideCount += inside(i);

@@ -53,10 +53,10 @@ QString ProposeSplitName(const TLogBookDef& logBook, const QString& trackFolder,
 
 enum class TSplitCheck {
   Ok,
-  NoPoint,       // the index is no point of the track
-  FirstPoint,    // the split track would be left without points
-  InvalidName,   // empty, "." or "..", or with "/", "\" or control characters
-  SameTrack,     // the name of the track being split (any letter case)
+  NoPoint,      // the index is no point of the track
+  FirstPoint,   // the split track would be left without points
+  InvalidName,  // empty, "." or "..", or with "/", "\" or control characters
+  SameTrack,    // the name of the track being split (any letter case)
 };
 TSplitCheck CheckSplit(const TGpsTrack& track, int index, const QString& newName);
 // Whether a track of that name exists already (its file, or a registered track in any letter

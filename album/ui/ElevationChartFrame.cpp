@@ -205,11 +205,10 @@ TElevationChartFrame::TElevationChartFrame(QWidget* parent) : QWidget(parent) {
   top->addWidget(fZoomIn);
   top->addWidget(fZoomOut);
   top->addStretch(1);
-  const std::pair<const char*, QLineEdit*> fields[] = {
-      {"ElevationTimeLabel", fTime},
-      {"ElevationSpeedLabel", fSpeed},
-      {"ElevationAltitudeLabel", fAltitude},
-      {"ElevationVarioLabel", fVario}};
+  const std::pair<const char*, QLineEdit*> fields[] = {{"ElevationTimeLabel", fTime},
+                                                       {"ElevationSpeedLabel", fSpeed},
+                                                       {"ElevationAltitudeLabel", fAltitude},
+                                                       {"ElevationVarioLabel", fVario}};
   for (const auto& [name, field] : fields) {
     auto* label = new QLabel(this);
     label->setObjectName(QLatin1String(name));
@@ -242,15 +241,16 @@ TElevationChartFrame::~TElevationChartFrame() {
   fCombo->disconnect(this);
 }
 
-QChartView* TElevationChartFrame::View() const { return fView; }
+QChartView* TElevationChartFrame::View() const {
+  return fView;
+}
 
 void TElevationChartFrame::Translate() {
   const auto& choices = ElevationChoices();
   for (int i = 0; i < fCombo->count() && i < int(choices.size()); ++i)
     fCombo->setItemText(i, T(choices[std::size_t(i)].item, choices[std::size_t(i)].text));
   for (const auto& [name, text] : kFieldCaptions)
-    if (auto* label = findChild<QLabel*>(QLatin1String(name)))
-      label->setText(T(name, text));
+    if (auto* label = findChild<QLabel*>(QLatin1String(name))) label->setText(T(name, text));
   fZoomIn->setToolTip(T("ElevationZoomIn", "Zoom in"));
   fZoomOut->setToolTip(T("ElevationZoomOut", "Zoom out"));
 }
@@ -318,7 +318,8 @@ void TElevationChartFrame::Reload(bool keepZoom) {
   fAxisY->setRange(bottom, top);
   fAxisY->setTickCount(int(std::lround((top - bottom) / step)) + 1);
   fAxisY->setLabelFormat(step < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
-  const bool sameSpan = !fData.x.empty() && oldFirst == fData.x.front() && oldLast == fData.x.back();
+  const bool sameSpan =
+      !fData.x.empty() && oldFirst == fData.x.front() && oldLast == fData.x.back();
   if (keepZoom && sameSpan && keepMax > keepMin)
     fAxisX->setRange(keepMin, keepMax);
   else
@@ -340,9 +341,15 @@ void TElevationChartFrame::ResetZoom() {
   fAxisX->setRange(x0, x1);
 }
 
-double TElevationChartFrame::AxisMin() const { return fAxisX->min(); }
-double TElevationChartFrame::AxisMax() const { return fAxisX->max(); }
-int TElevationChartFrame::SeriesPointCount() const { return int(fSeries->count()); }
+double TElevationChartFrame::AxisMin() const {
+  return fAxisX->min();
+}
+double TElevationChartFrame::AxisMax() const {
+  return fAxisX->max();
+}
+int TElevationChartFrame::SeriesPointCount() const {
+  return int(fSeries->count());
+}
 
 void TElevationChartFrame::Thin() {
   if (fThinning) return;
@@ -368,8 +375,8 @@ void TElevationChartFrame::UpdateTimeAxis() {
     return;
   }
   // A tick about every 80 pixels, at a round time.
-  static const int steps[] = {1,    2,    5,    10,   15,   30,    60,    120,   300,  600,
-                              900,  1800, 3600, 7200, 10800, 21600, 43200, 86400};
+  static const int steps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
+                              600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
   const double width = std::max(1.0, fChart->plotArea().width());
   const double wanted = (x1 - x0) * 80 / width;
   int step = steps[std::size(steps) - 1];
@@ -395,8 +402,8 @@ QPointF TElevationChartFrame::PointPosition(int i) const {
 }
 
 int TElevationChartFrame::PointUnder(const QPointF& pos) const {
-  const QPointF value = fChart->mapToValue(fChart->mapFromScene(fView->mapToScene(pos.toPoint())),
-                                           fSeries);
+  const QPointF value =
+      fChart->mapToValue(fChart->mapFromScene(fView->mapToScene(pos.toPoint())), fSeries);
   return PointAtTime(fData, value.x());
 }
 

@@ -62,7 +62,8 @@ class TTrackPointsModel : public QAbstractTableModel {
         return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                    : int(Qt::AlignRight | Qt::AlignVCenter);
       case Qt::BackgroundRole:
-        if (const auto c = trackpoints::PhaseColor(p.ptType)) return QColor((*c)[0], (*c)[1], (*c)[2]);
+        if (const auto c = trackpoints::PhaseColor(p.ptType))
+          return QColor((*c)[0], (*c)[1], (*c)[2]);
         return {};
       case Qt::ForegroundRole:
         if (trackpoints::PhaseColor(p.ptType)) return QColor(Qt::black);
@@ -269,9 +270,9 @@ void TTrackPoints::SplitCommand() {
       return;
     case trackpoints::TSplitCheck::SameTrack:
       // Its moved points would be written over by what is left of it.
-      box.ShowMessage(TP("SplitSameName",
-                         "The new track must have another name than the track being split."),
-                      platform::MsgIcon::Error, platform::mbOK);
+      box.ShowMessage(
+          TP("SplitSameName", "The new track must have another name than the track being split."),
+          platform::MsgIcon::Error, platform::mbOK);
       return;
     case trackpoints::TSplitCheck::NoPoint:
     case trackpoints::TSplitCheck::FirstPoint:
@@ -282,8 +283,8 @@ void TTrackPoints::SplitCommand() {
                                       "Track \"%s\" is already exists. Whould you like to "
                                       "override it ?"),
                              {*name}),
-                      platform::MsgIcon::Warning, platform::mbYes | platform::mbNo) !=
-          platform::mbYes)
+                      platform::MsgIcon::Warning,
+                      platform::mbYes | platform::mbNo) != platform::mbYes)
     return;
   QString error;
   const std::optional<QString> made =
@@ -306,8 +307,8 @@ void TTrackPoints::DeleteCommand() {
   if (box.ShowMessage(TP("DeletePointsConfirm",
                          "Are you sure you want to delete selected point(s) ? This operation is "
                          "not undoable."),
-                      platform::MsgIcon::Confirmation, platform::mbYes | platform::mbNo) !=
-      platform::mbYes)
+                      platform::MsgIcon::Confirmation,
+                      platform::mbYes | platform::mbNo) != platform::mbYes)
     return;
   QString error;
   const bool saved = trackpoints::DeletePoints(*book, fHost.TrackFolder(), *fTrack, points, &error);

@@ -1,13 +1,13 @@
 // The tracks page's views into one track: the elevation chart below the map and the track
 // points dialog, and what they tell the map and the property view.
 
+#include "album/project/TrackCommands.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/ElevationChartFrame.h"
 #include "album/ui/PageHost.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/TrackPointsDialog.h"
 #include "album/ui/TracksPage.h"
-#include "album/project/TrackCommands.h"
 
 #include <QAction>
 #include <QLayout>
@@ -21,9 +21,8 @@ void TTracksPage::CreateTrackViews(QMenu* menu) {
   pages.ChartArea->layout()->addWidget(fChart);
   connect(fChart, &TElevationChartFrame::PointHighlighted, this,
           [this](int index) { Q_EMIT PointHighlighted(fChart->Track(), index); });
-  connect(fChart, &TElevationChartFrame::StretchChanged, this, [this](int first, int last) {
-    Q_EMIT StretchMarked(fChart->Track(), first, last);
-  });
+  connect(fChart, &TElevationChartFrame::StretchChanged, this,
+          [this](int first, int last) { Q_EMIT StretchMarked(fChart->Track(), first, last); });
   connect(fChart, &TElevationChartFrame::PropsWanted, this, [this](TGpsTrack* track) {
     // The property view keeps its scroll position.
     QScrollBar* bar = fHost.ProjectPages().TrackProps->verticalScrollBar();
@@ -82,8 +81,7 @@ void TTracksPage::ShowTrackPointsCommand() {
 
 void TTracksPage::TrackSplit(TGpsTrack* track, const QString& newName) {
   // A loaded track of the new part's name was read from the file just replaced.
-  if (fMapTrack && fMapTrack != track &&
-      fMapTrack->Name.compare(newName, Qt::CaseInsensitive) == 0)
+  if (fMapTrack && fMapTrack != track && fMapTrack->Name.compare(newName, Qt::CaseInsensitive) == 0)
     fMapTrack = nullptr;
   DropTrackViews(newName);
   tracks::ForgetLoadedTrack(fLoadedTracks, newName);

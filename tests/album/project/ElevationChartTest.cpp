@@ -96,8 +96,8 @@ TEST_F(ElevationChartTest, PointUnderTheCursor) {
   const Case cases[] = {
       {t0 - 100, 0},  // left of the first point
       {t0, 0},        // point 0 itself is a point
-      {t0 + 0.5, 1},  {t0 + 10, 1}, {t0 + 39, 4}, {t0 + 40, 4},
-      {t0 + 40.5, -1},  // right of the last point: none, not point 0
+      {t0 + 0.5, 1},  {t0 + 10, 1},    {t0 + 39, 4},
+      {t0 + 40, 4},   {t0 + 40.5, -1},  // right of the last point: none, not point 0
       {t0 + 1e6, -1},
   };
   for (const Case& c : cases)
@@ -145,9 +145,9 @@ TEST_F(ElevationChartTest, DraggingMarksTheInnerPointsEitherWay) {
   };
   const Case cases[] = {
       {2, 6, {3, 4, 5}},
-      {6, 2, {3, 4, 5}},              // right to left: the same stretch
-      {3, 4, {}},                     // neighbours: nothing strictly between
-      {7, -1, {8}},                   // past the last point: the stretch ends there, not at 0
+      {6, 2, {3, 4, 5}},  // right to left: the same stretch
+      {3, 4, {}},         // neighbours: nothing strictly between
+      {7, -1, {8}},       // past the last point: the stretch ends there, not at 0
       {0, 9, {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const Case& c : cases) {

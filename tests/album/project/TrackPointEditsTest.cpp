@@ -177,16 +177,11 @@ TEST_F(TrackPointEditsTest, SplitChecks) {
     TSplitCheck check;
   };
   const Case cases[] = {
-      {5, "Flight(2)", TSplitCheck::Ok},
-      {0, "Flight(2)", TSplitCheck::FirstPoint},
-      {10, "Flight(2)", TSplitCheck::NoPoint},
-      {-1, "Flight(2)", TSplitCheck::NoPoint},
-      {5, "", TSplitCheck::InvalidName},
-      {5, "..", TSplitCheck::InvalidName},
-      {5, "../Flight", TSplitCheck::InvalidName},
-      {5, "a\\b", TSplitCheck::InvalidName},
-      {5, "Flight", TSplitCheck::SameTrack},
-      {5, "FLIGHT", TSplitCheck::SameTrack},
+      {5, "Flight(2)", TSplitCheck::Ok},          {0, "Flight(2)", TSplitCheck::FirstPoint},
+      {10, "Flight(2)", TSplitCheck::NoPoint},    {-1, "Flight(2)", TSplitCheck::NoPoint},
+      {5, "", TSplitCheck::InvalidName},          {5, "..", TSplitCheck::InvalidName},
+      {5, "../Flight", TSplitCheck::InvalidName}, {5, "a\\b", TSplitCheck::InvalidName},
+      {5, "Flight", TSplitCheck::SameTrack},      {5, "FLIGHT", TSplitCheck::SameTrack},
   };
   for (const Case& c : cases)
     EXPECT_EQ(trackpoints::CheckSplit(*track, c.index, c.name), c.check) << c.index << c.name;
@@ -273,12 +268,8 @@ TEST_F(TrackPointEditsTest, WhichPointsDeleteRemoves) {
     std::vector<int> removed;
   };
   const Case cases[] = {
-      {{3, 1, 3, 9}, 5, {1, 3}},
-      {{0, 1, 2}, 3, {1, 2}},  // every point: the first stays
-      {{2, 0, 1}, 3, {1, 2}},
-      {{0}, 1, {}},
-      {{0}, 2, {0}},
-      {{}, 4, {}},
+      {{3, 1, 3, 9}, 5, {1, 3}}, {{0, 1, 2}, 3, {1, 2}},  // every point: the first stays
+      {{2, 0, 1}, 3, {1, 2}},    {{0}, 1, {}},           {{0}, 2, {0}}, {{}, 4, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(trackpoints::PointsToDelete(c.selected, c.count), c.removed);
