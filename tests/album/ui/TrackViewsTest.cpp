@@ -165,6 +165,15 @@ TEST(TrackViews, ChartAndPointsDialogOnTheLongestDemoFlight) {
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem(other));
   EXPECT_NE(chart.Track(), track);
   EXPECT_FALSE(chart.Marking().Marked());
+  // There a drag out past the plot's left edge ends at the first point.
+  QApplication::processEvents();
+  const QPointF middle = chart.PointPosition(chart.Track()->Points.Count() / 2);
+  const QPointF outside(1, middle.y());
+  Mouse(chart, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+  Mouse(chart, QEvent::MouseMove, outside, Qt::LeftButton);
+  Mouse(chart, QEvent::MouseButtonRelease, outside, Qt::NoButton);
+  EXPECT_EQ(chart.Marking().EndPoint(), 0);
+  EXPECT_EQ(chart.CursorPoint(), -1);  // no readout left of the plot
   form.Pages->SelectTrackItem(form.Pages->FindTrackItem(name));
   ASSERT_EQ(chart.Track(), track);
   EXPECT_EQ(std::min(chart.Marking().StartPoint(), chart.Marking().EndPoint()), lo);
