@@ -68,12 +68,26 @@ void MoveTo(TElevationChartFrame& chart, QPointF at) {
   QApplication::sendEvent(viewport, &event);
 }
 
+// Counts the paint events of a widget.
+class TPaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 void BM_CursorMove(benchmark::State& state) {
   TData& d = Data();
   d.chart->ShowTrack(d.flight.get());
   QApplication::processEvents();
   const int n = d.flight->Points.Count();
   const QPointF a = d.chart->PointPosition(n / 3), b = d.chart->PointPosition(2 * n / 3);
+  TPaintCounter counter;
+  d.chart->View()->viewport()->installEventFilter(&counter);
   bool flip = false;
   for (auto _ : state) {
     MoveTo(*d.chart, flip ? a : b);
@@ -81,7 +95,10 @@ void BM_CursorMove(benchmark::State& state) {
     // The update the move asked for is painted here.
     QApplication::processEvents();
   }
+  d.chart->View()->viewport()->removeEventFilter(&counter);
   if (d.chart->CursorPoint() < 0) state.SkipWithError("the cursor found no point");
+  // Each move repaints the chart (the strips of the old and the new cursor line).
+  state.counters["paints_per_move"] = double(counter.paints) / double(state.iterations());
   state.counters["points"] = n;
   state.counters["series_points"] = d.chart->SeriesPointCount();
 }
