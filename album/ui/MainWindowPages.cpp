@@ -49,6 +49,7 @@ void TMainForm::CreatePages() {
   fEarth->setObjectName(QStringLiteral("EarthCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);
@@ -126,6 +127,7 @@ void TMainForm::SetActionsEnabled() {
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
   fTracks->RenameTrackAction->setEnabled(a.renameTrack);
   fTracks->ExportTrackAction->setEnabled(a.exportTrack);
+  fTracks->ShowTrackPointsAction->setEnabled(a.showTrackPoints);
   for (QAction* m : {fRoutes->MeasureTrackAction, fRoutes->OpenDistanceAction,
                      fRoutes->ReturnFlightAction, fRoutes->TurnpointFlightAction,
                      fRoutes->FAITriangleAction, fRoutes->PPMLivingstoneAction})

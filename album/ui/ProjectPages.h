@@ -60,7 +60,7 @@ class TProjectPages : public QTabWidget {
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;
   QLabel* MapArea;
-  QLabel* ChartArea;
+  QWidget* ChartArea;  // holds the elevation chart (the tracks page puts it there)
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
 };
