@@ -122,6 +122,7 @@ void TMainForm::TranslateWindow() {
                           findChildren<QAction*>(Qt::FindDirectChildrenOnly));
   TranslateMenu(items, menuBar());
   Pages->Translate();
+  fTracks->TranslateViews();
   RetranslateProject();
   fStatistics->Retranslate();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed

@@ -92,7 +92,7 @@ QChart* NewStatisticsChart(const TStatChartData& data, const QString& title) {
       // The pies stand left to right in the order of their captions under the title.
       QStringList captions;
       for (const TStatSeries& s : data.series) captions << s.caption;
-      chart->setTitle(title + QStringLiteral("\n") + captions.join(QStringLiteral("   |   ")));
+      chart->setTitle(title + QStringLiteral(":  ") + captions.join(QStringLiteral("   |   ")));
       chart->legend()->setVisible(false);
       break;
     }
