@@ -7,9 +7,11 @@
 #include "album/project/TrackCommands.h"
 #include "album/ui/EarthCommands.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/PictureCommands.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
+#include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
 
 #include <QAction>
@@ -47,8 +49,12 @@ void TMainForm::CreatePages() {
   TracksMenu->addSeparator();
   fEarth = new TEarthCommands(*this, *fTracks, TracksMenu, this);
   fEarth->setObjectName(QStringLiteral("EarthCommands"));
+  TracksMenu->addSeparator();
+  fPictures = new TPictureCommands(*this, *fTracks, TracksMenu, this);
+  fPictures->setObjectName(QStringLiteral("PictureCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);
@@ -56,6 +62,9 @@ void TMainForm::CreatePages() {
   RecordsMenu->addAction(DeleteAction);
   RecordsMenu->addSeparator();
   RecordsMenu->addAction(fRecords->FindTrackAction);
+  RecordsMenu->addSeparator();
+  fStatistics = new TStatisticsPage(*this, RecordsMenu, this);
+  fStatistics->setObjectName(QStringLiteral("StatisticsPage"));
 
   connect(Pages, &QTabWidget::currentChanged, this, [this] { SetActionsEnabled(); });
   connect(Pages->PagesWaypoints, &QTabWidget::currentChanged, this,
@@ -118,11 +127,13 @@ void TMainForm::SetActionsEnabled() {
     }
   }
   s.mapTrackIsLoaded = fTracks->MapTrack() != nullptr;
+  fPictures->SetGpsCoordinatesInImagesAction->setEnabled(s.mapTrackIsLoaded);
   s.earthWindowOpen = fEarth && fEarth->Player();
   const tracks::TActionStates a = tracks::ActionStates(s);
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
+  fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
   DeleteAction->setEnabled(a.deleteSelected);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
@@ -130,6 +141,7 @@ void TMainForm::SetActionsEnabled() {
   fTracks->DownloadFromGPSAction->setEnabled(a.importTrack);
   fTracks->RenameTrackAction->setEnabled(a.renameTrack);
   fTracks->ExportTrackAction->setEnabled(a.exportTrack);
+  fTracks->ShowTrackPointsAction->setEnabled(a.showTrackPoints);
   for (QAction* m : {fRoutes->MeasureTrackAction, fRoutes->OpenDistanceAction,
                      fRoutes->ReturnFlightAction, fRoutes->TurnpointFlightAction,
                      fRoutes->FAITriangleAction, fRoutes->PPMLivingstoneAction})
@@ -145,5 +157,6 @@ void TMainForm::RefreshViews() {
   Pages->Clear();
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
+  fStatistics->Refresh();
   SetActionsEnabled();
 }
