@@ -247,7 +247,8 @@ void FlymasterDevice::Receive(std::span<const std::uint8_t> bytes, DeviceOutput&
         fBlocks.clear();
       continue;
     }
-    if (b == '\r') continue;
+    // CR ends nothing; XON and XOFF are flow control, not part of a request.
+    if (b == '\r' || b == 0x11 || b == 0x13) continue;
     if (b != '\n') {
       fPending += static_cast<char>(b);
       continue;

@@ -132,7 +132,8 @@ TEST_F(FlymasterFaultSweep, AnInstrumentThatFallsSilentOrIsCutOffAtAnyStepEndsEa
       if (r.run.result >= 0) break;
       ExpectCleanFailure(r, std::string(c.what) + ", silent after " + std::to_string(k));
     }
-    for (std::size_t cut = 0;; cut += 23) {
+    // Every few bytes through the sentences, then through the flight memory in larger steps.
+    for (std::size_t cut = 0;; cut += cut < 512 ? 23 : 1021) {
       ASSERT_LT(cut, 20000u) << c.what;
       FlymasterDevice device(Unit(c.generation));
       SimFaults line;

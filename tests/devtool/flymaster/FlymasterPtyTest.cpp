@@ -1,5 +1,5 @@
 // Ten-hour flights (36,000 fixes) of each generation over a pseudo-terminal and the real serial
-// port code; the signed file of generation 2 read back by GPSBabel's igc reader.
+// port code.
 
 #include "tests/devtool/flymaster/FlymasterTestSupport.h"
 
@@ -39,8 +39,42 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// GPSBabel's igc reader reads the instrument's file with the same fixes. A missing GPSBabel
+// fails (scripts/bootstrap installs it).
+void ExpectGpsBabelReadsTheSameFixes(const std::string& file, const TrackPoints& points) {
+  ASSERT_EQ(std::system("gpsbabel -V > /dev/null 2>&1"), 0)
+      << "gpsbabel is not installed (scripts/bootstrap installs it)";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string igc = dir.filePath("flight.igc").toStdString();
+  const std::string csv = dir.filePath("flight.csv").toStdString();
+  {
+    std::ofstream out(igc, std::ios::binary);
+    out << file;
+  }
+  const std::string command =
+      "gpsbabel -t -i igc -f " + igc + " -x track,merge -o unicsv,utc=0 -F " + csv + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::istringstream rows(ReadText(csv));
+  std::string row;
+  std::getline(rows, row);  // the column names
+  const std::regex numbers(R"(^[0-9]+,(-?[0-9.]+),(-?[0-9.]+),)");
+  std::vector<std::pair<double, double>> read;
+  while (std::getline(rows, row)) {
+    std::smatch m;
+    if (std::regex_search(row, m, numbers)) read.emplace_back(std::stod(m[1]), std::stod(m[2]));
+  }
+  ASSERT_EQ(read.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    ASSERT_NEAR(read[i].first, SemicirclesToDegrees(points[i].latitude), 1e-5) << i;
+    ASSERT_NEAR(read[i].second, SemicirclesToDegrees(points[i].longitude), 1e-5) << i;
+  }
+}
+
 }  // namespace
 
+// Each generation's flight over the pseudo-terminal; the signed file of generation 2 read back
+// by GPSBabel's igc reader.
 TEST_F(FlymasterPty, ATenHourFlightOfEachGenerationComesDownWhole) {
   PseudoTerminal pty;
   if (!pty.Valid()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
@@ -75,47 +109,8 @@ TEST_F(FlymasterPty, ATenHourFlightOfEachGenerationComesDownWhole) {
       IgcParseResult parsed;
       ASSERT_EQ(ParseIgcText(r.signedIgc, parsed), kTenHours) << parsed.error;
       EXPECT_EQ(parsed.manufacturer, "XFI");
+      ExpectGpsBabelReadsTheSameFixes(r.signedIgc, points);
     }
-  }
-}
-
-// GPSBabel's igc reader reads the instrument's file with the same fixes. Only a machine without
-// pseudo-terminals skips it: a missing GPSBabel fails.
-TEST_F(FlymasterPty, GpsBabelReadsTheSignedFileWithTheSameFixes) {
-  PseudoTerminal pty;
-  if (!pty.Valid()) GTEST_SKIP() << "no pseudo-terminal can be opened here";
-  ASSERT_EQ(std::system("gpsbabel -V > /dev/null 2>&1"), 0)
-      << "gpsbabel is not installed (scripts/bootstrap installs it)";
-  const FlymasterUnitSetup setup = DemoFlymasterSetup(2, {kTenHours});
-  FlymasterDevice device(setup);
-  const FlymasterRun r = RunPty(pty, device, fn::kReadTrackLog, 1);
-  ASSERT_EQ(r.run.result, kTenHours) << FirstBox(r);
-  const TrackPoints& points = *Records<TrackPoints>(r);
-
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string igc = dir.filePath("flight.igc").toStdString();
-  const std::string csv = dir.filePath("flight.csv").toStdString();
-  {
-    std::ofstream out(igc, std::ios::binary);
-    out << r.signedIgc;
-  }
-  const std::string command =
-      "gpsbabel -t -i igc -f " + igc + " -x track,merge -o unicsv,utc=0 -F " + csv + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::istringstream rows(ReadText(csv));
-  std::string row;
-  std::getline(rows, row);  // the column names
-  const std::regex numbers(R"(^[0-9]+,(-?[0-9.]+),(-?[0-9.]+),)");
-  std::vector<std::pair<double, double>> read;
-  while (std::getline(rows, row)) {
-    std::smatch m;
-    if (std::regex_search(row, m, numbers)) read.emplace_back(std::stod(m[1]), std::stod(m[2]));
-  }
-  ASSERT_EQ(read.size(), points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    ASSERT_NEAR(read[i].first, SemicirclesToDegrees(points[i].latitude), 1e-5) << i;
-    ASSERT_NEAR(read[i].second, SemicirclesToDegrees(points[i].longitude), 1e-5) << i;
   }
 }
 
