@@ -24,7 +24,7 @@ struct Probe {
   ProbeKind kind;
   const char* checking;  // product line while it runs
   const char* request;
-  const char* name;      // of the answer
+  const char* name;  // of the answer
   bool xonXoff;
 };
 
@@ -35,9 +35,9 @@ const Probe kProbes[] = {
      true},
 };
 
-const char* const kCurrentModels[] = {"Live",   "Nav",    "Gps",   "Vario",
+const char* const kCurrentModels[] = {"Live",  "Nav",    "Gps",    "Vario",
                                       "GpsSD", "GpsSD+", "LiveSD", "NavSD"};
-const char* const kBraunigerModels[] = {"5020",    "5030",       "6020",      "6030",   "COMPEO+",
+const char* const kBraunigerModels[] = {"5020",   "5030",       "6020",      "6030",   "COMPEO+",
                                         "COMPEO", "COMPETINO+", "COMPETINO", "GALILEO"};
 
 template <std::size_t N>

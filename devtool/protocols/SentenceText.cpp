@@ -118,7 +118,7 @@ int CompareFirmware(std::string_view a, std::string_view b) {
 }
 
 const char* ParseTrackListEntry(std::span<const std::string_view> fields, std::string_view name,
-                               TrackListEntry& line) {
+                                TrackListEntry& line) {
   if (fields.size() < 6) return "Too few parameters";
   if (fields[0] != name) return "Bad NMEA identifier";
   const long count = Whole(fields[1]);

@@ -43,7 +43,7 @@ int CompareFirmware(std::string_view a, std::string_view b);
 struct TrackListEntry {
   int count = 0;
   int index = 0;
-  GpsTime start = 0;            // UTC
+  GpsTime start = 0;           // UTC
   std::uint32_t duration = 0;  // [s]
 };
 // Checks the fields of one track list sentence (fields[0] is its name with the "$") against

@@ -18,11 +18,13 @@ void Put16(std::vector<std::uint8_t>& d, std::size_t at, std::uint16_t v) {
   d[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void Put32(std::vector<std::uint8_t>& d, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) d[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    d[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void PutName(std::vector<std::uint8_t>& d, std::size_t at, const std::string& name,
              std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) d[at + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ';
+  for (std::size_t i = 0; i < width; ++i)
+    d[at + i] = i < name.size() ? static_cast<std::uint8_t>(name[i]) : ' ';
 }
 
 bool FitsDelta(const FlymasterFix& a, const FlymasterFix& b) {
@@ -91,7 +93,8 @@ std::vector<std::uint8_t> Pages(const std::vector<std::vector<std::uint8_t>>& re
 
 void AppendCheck(std::vector<std::uint8_t>& image, bool wrong) {
   std::uint8_t lanes[8] = {};
-  for (std::size_t i = 0; i < image.size(); ++i) lanes[i % 8] ^= image[i];
+  for (std::size_t i = 0; i < image.size(); ++i)
+    lanes[i % 8] ^= image[i];
   if (wrong) lanes[3] ^= 0x5A;
   image.insert(image.end(), lanes, lanes + 8);
 }
@@ -127,7 +130,8 @@ std::vector<std::vector<std::uint8_t>> FlymasterBlocks(const FlymasterFlight& fl
   const auto block = [&blocks](std::uint8_t id, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> b = {id, id, static_cast<std::uint8_t>(data.size())};
     std::uint8_t check = static_cast<std::uint8_t>(data.size());
-    for (std::uint8_t x : data) check ^= x;
+    for (std::uint8_t x : data)
+      check ^= x;
     b.insert(b.end(), data.begin(), data.end());
     b.push_back(check);
     blocks.push_back(std::move(b));
@@ -166,7 +170,8 @@ std::vector<std::vector<std::uint8_t>> FlymasterBlocks(const FlymasterFlight& fl
 
 std::vector<std::uint8_t> FlymasterPagedMemory(const FlymasterFlight& flight) {
   std::vector<std::vector<std::uint8_t>> records;
-  for (const FlymasterTaskPoint& t : flight.task) records.push_back(TaskRecord(t));
+  for (const FlymasterTaskPoint& t : flight.task)
+    records.push_back(TaskRecord(t));
   for (std::size_t i = 0; i < flight.fixes.size(); ++i) {
     const FlymasterFix& f = flight.fixes[i];
     const bool key = i == 0 || i % 200 == 0 || !FitsDelta(flight.fixes[i - 1], f);
@@ -211,7 +216,8 @@ std::vector<std::uint8_t> FlymasterSignedMemory(const FlymasterFlight& flight,
   std::vector<std::uint8_t> id(2);
   Put16(id, 0, setup.hardwareId);
   image.insert(image.end(), id.begin(), id.end());
-  for (int i = 0; i < 32; ++i) image.push_back(static_cast<std::uint8_t>(0xC0 + i * 7));
+  for (int i = 0; i < 32; ++i)
+    image.push_back(static_cast<std::uint8_t>(0xC0 + i * 7));
   return image;
 }
 
@@ -273,9 +279,7 @@ void FlymasterDevice::SendNextBlock(DeviceOutput& out) {
 }
 
 void FlymasterDevice::Handle(const std::string& sentence, DeviceOutput& out) {
-  const auto starts = [&sentence](const char* prefix) {
-    return sentence.rfind(prefix, 0) == 0;
-  };
+  const auto starts = [&sentence](const char* prefix) { return sentence.rfind(prefix, 0) == 0; };
   const int count = static_cast<int>(fSetup.flights.size());
   if (starts("$PFMSNP,")) {
     if (fSetup.generation == 0 || fSetup.brauniger) return;
@@ -297,7 +301,8 @@ void FlymasterDevice::Handle(const std::string& sentence, DeviceOutput& out) {
     }
     out.Send(answer);
   } else if (starts("$PFMDNL,LST,")) {
-    for (int i = 0; i < count; ++i) out.Send(ListLine(count, i, fSetup.flights[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < count; ++i)
+      out.Send(ListLine(count, i, fSetup.flights[static_cast<std::size_t>(i)]));
   } else if (starts("$PFMDNL,")) {
     const std::string start = sentence.substr(8, 12);
     for (const FlymasterFlight& flight : fSetup.flights) {

@@ -54,8 +54,8 @@ struct FlymasterUnitSetup {
 
 // Misbehaviour of the instrument (the line's faults are SimFaults).
 struct FlymasterFaults {
-  int silentAfter = -1;     // after this many requests (sentences and block answers) nothing more
-  int badBlock = -1;        // generation 0: this block (from 0) goes out with a wrong check byte
+  int silentAfter = -1;  // after this many requests (sentences and block answers) nothing more
+  int badBlock = -1;     // generation 0: this block (from 0) goes out with a wrong check byte
   bool badMemoryCheck = false;  // generations 1 and 2: the memory's check value is wrong
 };
 

@@ -1,21 +1,25 @@
 // navdrop-sim: plays a device on a pseudo-terminal so that the device tool can be tried
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
-//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array]]
-//               [--baud N] [--link PATH] [--quiet]
+//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array]
+//                | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH] [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
 // waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
-// software 4.00) that sends no protocol array. --baud paces the answers to a line of that speed;
+// software 4.00) that sends no protocol array. --flymaster plays a Flymaster instrument of
+// download generation 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each
+// (default 3600) and 20 waypoints. --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -36,7 +40,8 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array]] [--baud N] [--link PATH] [--quiet]\n");
+               "[--no-protocol-array] | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH] "
+               "[--quiet]\n");
   return 2;
 }
 
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool garmin = false, protocolArray = true;
   int garminPoints = 1000, garminWaypoints = 50;
+  int flymasterGeneration = -1, flymasterFixes = 3600;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -95,6 +101,10 @@ int main(int argc, char** argv) {
       garmin = true;
       if (number(i + 1)) garminPoints = std::atoi(argv[++i]);
       if (number(i + 1)) garminWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--flymaster" && number(i + 1)) {
+      flymasterGeneration = std::atoi(argv[++i]);
+      if (flymasterGeneration > 2) return Usage();
+      if (number(i + 1)) flymasterFixes = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
       protocolArray = false;
     } else if (arg == "--quiet") {
@@ -133,7 +143,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (garmin && !script.empty()) return Usage();
+  if ((garmin ? 1 : 0) + (script.empty() ? 0 : 1) + (flymasterGeneration >= 0 ? 1 : 0) > 1)
+    return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
   GarminUnitSetup setup = DemoGarminSetup(garminPoints, garminWaypoints);
@@ -147,9 +158,12 @@ int main(int argc, char** argv) {
   }
   GarminUnit unit(setup);
   GarminSerialDevice garminDevice(unit);
-  Device& played = garmin           ? static_cast<Device&>(garminDevice)
-                   : script.empty() ? static_cast<Device&>(echo)
-                                    : scripted;
+  FlymasterDevice flymaster(DemoFlymasterSetup(std::max(flymasterGeneration, 0),
+                                               {flymasterFixes, flymasterFixes}, 20));
+  Device& played = garmin                    ? static_cast<Device&>(garminDevice)
+                   : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
+                   : script.empty()          ? static_cast<Device&>(echo)
+                                             : scripted;
   LoggingDevice logging(played, quiet);
   Simulator simulator(pty, logging, faults);
 

@@ -48,7 +48,8 @@ BlockParser::Event BlockParser::Feed(std::uint8_t byte) {
       return Event::None;
     case State::Check: {
       std::uint8_t check = static_cast<std::uint8_t>(fLength);
-      for (std::size_t i = 0; i < fLength; ++i) check ^= fData[i];
+      for (std::size_t i = 0; i < fLength; ++i)
+        check ^= fData[i];
       fCheckOk = check == byte;
       fState = State::Idle;
       return Event::Block;

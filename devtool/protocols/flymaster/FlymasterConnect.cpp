@@ -64,7 +64,7 @@ int RequestProduct(SentenceLink& link, bool old, Product& product) {
   return ParseProductAnswer(fields, old, product) ? 1 : 0;
 }
 
-int ConnectFlymaster(SentenceLink& link, bool old, Product& product) {
+int ConnectFlymaster(SentenceLink& link, ProductRequest request, Product& product) {
   GpsAccessBlock& block = link.Block();
   ShowAccessProduct(block, "");
   if (ConnectSerial(block) != 0) return -1;
@@ -77,7 +77,9 @@ int ConnectFlymaster(SentenceLink& link, bool old, Product& product) {
       return -1;
     }
     ShowAccessStatus(block, FormatPercent("Requesting product info (%)", rounds - round));
-    const int answer = RequestProduct(link, old, product);
+    int answer = RequestProduct(link, request == ProductRequest::Old, product);
+    if (answer == 0 && request == ProductRequest::Either)
+      answer = RequestProduct(link, true, product);
     if (answer < 0) {
       ReportAccessError(block, "COM port write error", "Requesting GPS product data");
       return -1;
@@ -89,9 +91,8 @@ int ConnectFlymaster(SentenceLink& link, bool old, Product& product) {
     return -1;
   }
   TrackLogDescription& d = block.description;
-  const std::string line =
-      std::string(kMakerName) + " " + product.model + "  SN" + product.serial + "  SW" +
-      product.firmware;
+  const std::string line = std::string(kMakerName) + " " + product.model + "  SN" + product.serial +
+                           "  SW" + product.firmware;
   d.makerName = kMakerName;
   d.productDescription = Cut(line, kProductDescriptionMax);
   d.displayName = Cut(std::string(kMakerName) + ": " + product.serial, kDisplayNameMax);

@@ -39,7 +39,7 @@ inline std::int8_t S8(std::span<const std::uint8_t> d, std::size_t at) {
 
 // The running values of a flight's fixes: a key record sets them, a delta record adds to them.
 struct RunningFix {
-  bool valid = false;   // a key record came
+  bool valid = false;                        // a key record came
   std::int32_t latitude = 0, longitude = 0;  // [1/60000 degree], as sent
   std::int32_t altitude = 0;                 // [m]
   std::int32_t pressure = 0;                 // as sent

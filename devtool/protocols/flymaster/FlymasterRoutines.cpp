@@ -137,9 +137,15 @@ int ReadTrackLog(SentenceLink& link, const Product& product) {
   TrackPoints log;
   int result = 0;
   switch (product.generation) {
-    case 0: result = ReadBlockFlights(link, directory, selected, log); break;
-    case 1: result = ReadPagedFlights(link, directory, selected, log); break;
-    default: result = ReadSignedFlight(link, product, directory, selected.front(), log); break;
+    case 0:
+      result = ReadBlockFlights(link, directory, selected, log);
+      break;
+    case 1:
+      result = ReadPagedFlights(link, directory, selected, log);
+      break;
+    default:
+      result = ReadSignedFlight(link, product, directory, selected.front(), log);
+      break;
   }
   if (result != 0) {
     block.task.reset();
@@ -160,15 +166,19 @@ int ReadTrackLog(SentenceLink& link, const Product& product) {
 
 int FlymasterTransfer(GpsAccessBlock& block) {
   SentenceLink link(block);
-  if (block.function == fn::kWritePilotData) return WritePilotData(link, TakeInput<PilotData>(block));
-  const bool old = block.subParameter == 0;
+  if (block.function == fn::kWritePilotData)
+    return WritePilotData(link, TakeInput<PilotData>(block));
+  // Only the track log download's sub-parameter names the protocol.
+  const ProductRequest request = block.function != fn::kReadTrackLog ? ProductRequest::Either
+                                 : block.subParameter == 0           ? ProductRequest::Old
+                                                                     : ProductRequest::Current;
   Product product;
   if (block.function == fn::kWriteWaypoints) {
     const Waypoints waypoints = TakeInput<Waypoints>(block);
-    if (ConnectFlymaster(link, old, product) != 0) return -1;
+    if (ConnectFlymaster(link, request, product) != 0) return -1;
     return WriteWaypoints(link, product, waypoints);
   }
-  if (ConnectFlymaster(link, old, product) != 0) return -1;
+  if (ConnectFlymaster(link, request, product) != 0) return -1;
   switch (block.function) {
     case fn::kReadTrackLog:
       return ReadTrackLog(link, product);

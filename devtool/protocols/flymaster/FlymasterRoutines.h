@@ -1,7 +1,8 @@
 #pragma once
-// The Flymaster transfers as the worker routine of protocol type 12 (sub-parameter 1: current
-// instruments, 0: the old protocol of the B1 NAV): read track log, read the flight list, read
-// and write waypoints, write pilot data. The device table lists it.
+// The Flymaster transfers as the worker routine of protocol type 12: read track log
+// (sub-parameter 1: current instruments, 0: the old protocol of the B1 NAV), read the flight
+// list, read and write waypoints, write pilot data (these ask for either protocol's product
+// data). The device table lists it.
 //
 // Records: a track log read leaves TrackPoints in block.data (UTC, pressure altitude, downloaded,
 // the Flymaster family), the declared task of a generation-1 flight in block.task and the

@@ -24,7 +24,8 @@ constexpr std::size_t kAnswerLineMax = 49;
 bool Degrees(std::string_view text, double limit, double& value) {
   std::string s(text);
   std::replace(s.begin(), s.end(), ',', '.');
-  return !s.empty() && platform::ParseDecimal(s.data(), s.size(), value) && std::fabs(value) <= limit;
+  return !s.empty() && platform::ParseDecimal(s.data(), s.size(), value) &&
+         std::fabs(value) <= limit;
 }
 
 // The name as the instrument gives it back: upper case, every character but A-Z and 0-9 a blank.
@@ -65,14 +66,16 @@ int ParseWaypointSentence(std::string_view line, WaypointRecord& w) {
       std::fabs(altitude) > 1e6)
     return 10;
   std::string name(f[6]);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.back() == ' ')
+    name.pop_back();
   if (name.empty()) return 11;
   w = WaypointRecord{};
   w.latitude = DegreesToSemicircles(f[2] == "S" ? -latitude : latitude);
   w.longitude = DegreesToSemicircles(f[4] == "W" ? -longitude : longitude);
   w.altitude = static_cast<std::int32_t>(std::lround(altitude));
   std::string id = name.substr(0, name.find(' ')).substr(0, 6);
-  for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : id)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   w.identifier = id;
   w.comment = name.substr(0, 40);
   w.airport = count > 7 && f[7] == "1";
@@ -178,8 +181,7 @@ int WriteWaypoints(SentenceLink& link, const Product& product, const Waypoints& 
     } while (r == ReadResult::Line && line.rfind("$PFMWPR,", 0) != 0);
     if (r != ReadResult::Line) {
       const char* why = r == ReadResult::PortError ? "COM port read error" : "response timeout";
-      ReportAccessError(block,
-                        FormatPercent("% waypoints sent, % errors, ", sent, errors) + why,
+      ReportAccessError(block, FormatPercent("% waypoints sent, % errors, ", sent, errors) + why,
                         "Waypoint upload error");
       return -1;
     }

@@ -22,7 +22,8 @@ std::string TaskName(std::span<const std::uint8_t> bytes) {
     if (b == 0) break;
     name += static_cast<char>(b);
   }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.back() == ' ')
+    name.pop_back();
   return name.substr(0, 16);
 }
 
@@ -30,7 +31,8 @@ std::string TaskName(std::span<const std::uint8_t> bytes) {
 
 std::array<std::uint8_t, kCheckSize> MemoryCheck(std::span<const std::uint8_t> data) {
   std::array<std::uint8_t, kCheckSize> lanes{};
-  for (std::size_t i = 0; i < data.size(); ++i) lanes[i % kCheckSize] ^= data[i];
+  for (std::size_t i = 0; i < data.size(); ++i)
+    lanes[i % kCheckSize] ^= data[i];
   return lanes;
 }
 
@@ -41,7 +43,8 @@ std::string ParsePagedMemory(std::span<const std::uint8_t> image, TrackPoints& p
     return FormatPercent("E205 Bad length (%)", size);
   const std::span<const std::uint8_t> data = image.first(size - kCheckSize);
   const std::array<std::uint8_t, kCheckSize> check = MemoryCheck(data);
-  if (!std::equal(check.begin(), check.end(), image.begin() + static_cast<std::ptrdiff_t>(data.size())))
+  if (!std::equal(check.begin(), check.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(data.size())))
     return "E205 Bad checksum";
   try {
     const std::size_t first = points.size();
@@ -85,9 +88,11 @@ std::string ParsePagedMemory(std::span<const std::uint8_t> image, TrackPoints& p
     if (points.size() > first) points[first].flags |= kPointNewSegment;
     if (!turnPoints.empty()) {
       auto declared = std::make_unique<DeclaredTask>();
-      if (points.size() > first) declared->flightDate = points[first].time - points[first].time % 86400;
+      if (points.size() > first)
+        declared->flightDate = points[first].time - points[first].time % 86400;
       declared->points.push_back({0, 0, "TAKEOFF"});
-      for (IgcTaskPoint& point : turnPoints) declared->points.push_back(std::move(point));
+      for (IgcTaskPoint& point : turnPoints)
+        declared->points.push_back(std::move(point));
       declared->points.push_back({0, 0, "LANDING"});
       task = std::move(declared);
     }

@@ -58,9 +58,9 @@ int WritePilotData(SentenceLink& link, const PilotData& data) {
   else if (data.mode != PilotDataMode::Ids && product.old)
     refusal = "Command not available for B1 NAV";
   if (refusal) {
-    ReportAccessError(block, refusal,
-                      data.mode == PilotDataMode::AltitudeAlarm ? "Set altitude alarm"
-                                                                : "Set pilot data");
+    ReportAccessError(
+        block, refusal,
+        data.mode == PilotDataMode::AltitudeAlarm ? "Set altitude alarm" : "Set pilot data");
     return -1;
   }
   if (link.Send(PilotDataSentence(data)) != 0) {

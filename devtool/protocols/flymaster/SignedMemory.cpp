@@ -31,7 +31,8 @@ std::string Text(std::span<const std::uint8_t> bytes) {
     if (b == 0) break;
     text += b < 0x20 || b == 0x7F ? ' ' : static_cast<char>(b);
   }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
@@ -117,9 +118,7 @@ class IgcBuilder {
       case 0x1E: {
         if (r.size() < 30 || fTaskPoints <= 1 || fTaskSeen >= fTaskPoints) return;
         ++fTaskSeen;
-        const char* label = fTaskSeen == 1             ? "START"
-                            : fTaskSeen == fTaskPoints ? "FINISH"
-                                                       : "TURN";
+        const char* label = fTaskSeen == 1 ? "START" : fTaskSeen == fTaskPoints ? "FINISH" : "TURN";
         std::string line = "C" + IgcPosition(S32(r, 6), S32(r, 10), false) + label +
                            Text(r.subspan(14, 16)) + "\r\n";
         if (fTaskSeen == fTaskPoints) line += "C0000000N00000000WLANDING\r\n";
@@ -168,11 +167,13 @@ class IgcBuilder {
     put("HFRHWHARDWAREVERSION:%s", id >= 0xB311 && id <= 0xB315 ? "2.0" : "1.0");
     put("HFFTYFRTYPE:Flymaster,%s,%04X", HardwareModel(id).c_str(), static_cast<unsigned>(id));
     if (id >= 0xB201 && id <= 0xB305) {
-      fOut += "HFGPSRECEIVER:UBLOX,NEO8,56,50000,GPS,GLO,GAL\r\n"
-              "HFPRSPRESSALTSENSOR:FREESCALE,MPXA6115A,13608\r\n";
+      fOut +=
+          "HFGPSRECEIVER:UBLOX,NEO8,56,50000,GPS,GLO,GAL\r\n"
+          "HFPRSPRESSALTSENSOR:FREESCALE,MPXA6115A,13608\r\n";
     } else if (id == 0xB307 || (id >= 0xB311 && id <= 0xB315)) {
-      fOut += "HFGPSRECEIVER:UBLOX,CAM-M8Q,72,50000,GPS,GLO,GAL\r\n"
-              "HFPRSPRESSALTSENSOR:BOSCH,BMP280,9163\r\n";
+      fOut +=
+          "HFGPSRECEIVER:UBLOX,CAM-M8Q,72,50000,GPS,GLO,GAL\r\n"
+          "HFPRSPRESSALTSENSOR:BOSCH,BMP280,9163\r\n";
     }
     fOut += "HFALGALTGPS:GEO\r\nHFALPALTPRESSURE:ISA\r\n";
     put("LPLTNavdropWindows %d.%02d", fUnit.programVersion / 100, fUnit.programVersion % 100);
@@ -207,13 +208,34 @@ class IgcBuilder {
 std::string HardwareModel(std::uint16_t id) {
   std::string name;
   switch (id) {
-    case 0xB201: case 0xB301: case 0xB311: name = "LIVE"; break;
-    case 0xB202: case 0xB302: case 0xB312: name = "NAV"; break;
-    case 0xB203: case 0xB304: case 0xB314: name = "GPS"; break;
-    case 0xB303: case 0xB313: name = "GPS+"; break;
-    case 0xB204: case 0xB305: case 0xB315: name = "VARIO"; break;
-    case 0xB307: return "TRACKER";
-    default: return {};
+    case 0xB201:
+    case 0xB301:
+    case 0xB311:
+      name = "LIVE";
+      break;
+    case 0xB202:
+    case 0xB302:
+    case 0xB312:
+      name = "NAV";
+      break;
+    case 0xB203:
+    case 0xB304:
+    case 0xB314:
+      name = "GPS";
+      break;
+    case 0xB303:
+    case 0xB313:
+      name = "GPS+";
+      break;
+    case 0xB204:
+    case 0xB305:
+    case 0xB315:
+      name = "VARIO";
+      break;
+    case 0xB307:
+      return "TRACKER";
+    default:
+      return {};
   }
   if (id >= 0xB301 && id <= 0xB315) name += "SD";
   return name;

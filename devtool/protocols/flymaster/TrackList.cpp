@@ -23,7 +23,8 @@ TrackChooser gChooser;
 
 int TrackDirectory::Count() const {
   int count = 0;
-  for (int i = 0; i <= kTrackIndexMax; ++i) count += Listed(i) ? 1 : 0;
+  for (int i = 0; i <= kTrackIndexMax; ++i)
+    count += Listed(i) ? 1 : 0;
   return count;
 }
 

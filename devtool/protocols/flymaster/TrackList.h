@@ -18,8 +18,10 @@ constexpr int kTrackIndexMax = 254;
 struct TrackDirectory {
   std::array<GpsTime, kTrackIndexMax + 1> start{};           // 0: not listed
   std::array<std::uint32_t, kTrackIndexMax + 1> duration{};  // [s]
-  bool Listed(int index) const { return start[static_cast<std::size_t>(index)] != 0 ||
-                                        duration[static_cast<std::size_t>(index)] != 0; }
+  bool Listed(int index) const {
+    return start[static_cast<std::size_t>(index)] != 0 ||
+           duration[static_cast<std::size_t>(index)] != 0;
+  }
   int Count() const;
 };
 

@@ -125,7 +125,7 @@ TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromLatin1(file.readAll());
     EXPECT_TRUE(text.startsWith("AXFI004711\r\n")) << text.left(200).toStdString();
-    EXPECT_EQ(text.count(QRegularExpression("\r\nB\d{6}")), 400);
+    EXPECT_EQ(text.count(QRegularExpression("\r\nB\\d{6}")), 400);
     EXPECT_TRUE(text.contains(QRegularExpression("\r\nG[0-9A-F]{64}\r\n$")));
   }
   const FlymasterUnitSetup old = DemoFlymasterSetup(0, {250});
@@ -139,6 +139,21 @@ TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QString gpx = Babel(plt, "ozi", "gpx", Path("old.gpx"));
   EXPECT_EQ(gpx.count("<trkpt"), 250);
+}
+
+// USERNAME writes the owner name (and the competition ID) into a B1 NAV; the run ends only when
+// the sentence is out.
+TEST_F(NavdropCommandLine, WritesTheOwnerNameIntoAFlymaster) {
+  FlymasterDevice device(DemoFlymasterSetup(0, {}));
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/win=0", "/exit",
+                               "/username=Jane, Doe", "/compid=12"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::vector<std::string> requests = device.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().rfind("$PFMIDS,12,,Jane  Doe*", 0), 0u) << requests.back();
 }
 
 TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {

@@ -42,7 +42,8 @@ std::vector<std::uint8_t> Fix(std::uint8_t lead, std::int32_t lat, std::int32_t 
   std::vector<std::uint8_t> r(19, 0);
   r[0] = lead;
   const auto put = [&r](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) r[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      r[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   put(2, static_cast<std::uint32_t>(lat), 4);
   put(6, static_cast<std::uint32_t>(lon), 4);
@@ -54,7 +55,8 @@ std::vector<std::uint8_t> Fix(std::uint8_t lead, std::int32_t lat, std::int32_t 
 
 std::string BLine(const std::string& igc) {
   const std::size_t b = igc.find("\r\nB");
-  return b == std::string::npos ? std::string() : igc.substr(b + 2, igc.find("\r\n", b + 2) - b - 2);
+  return b == std::string::npos ? std::string()
+                                : igc.substr(b + 2, igc.find("\r\n", b + 2) - b - 2);
 }
 
 }  // namespace
@@ -64,13 +66,15 @@ TEST(FlymasterBlocks, ANewIdentifierInPlaceOfTheRepetitionStartsTheBlockAgain) {
   // 0xA0 0xA1 0xA1: an 0xA1 block; junk between blocks is skipped.
   const std::vector<std::uint8_t> bytes = {0x55, 0xA0, 0xA1, 0xA1, 2, 7, 9, 2 ^ 7 ^ 9};
   BlockParser::Event last = BlockParser::Event::None;
-  for (std::uint8_t b : bytes) last = parser.Feed(b);
+  for (std::uint8_t b : bytes)
+    last = parser.Feed(b);
   ASSERT_EQ(last, BlockParser::Event::Block);
   EXPECT_EQ(parser.Id(), 0xA1);
   EXPECT_TRUE(parser.CheckOk());
   EXPECT_EQ(std::vector<std::uint8_t>(parser.Data().begin(), parser.Data().end()),
             (std::vector<std::uint8_t>{7, 9}));
-  for (std::uint8_t b : {0xA2, 0xA2, 1, 5, 0}) last = parser.Feed(static_cast<std::uint8_t>(b));
+  for (std::uint8_t b : {0xA2, 0xA2, 1, 5, 0})
+    last = parser.Feed(static_cast<std::uint8_t>(b));
   EXPECT_FALSE(parser.CheckOk());
   EXPECT_EQ(parser.Feed(0xA3), BlockParser::Event::None);
   EXPECT_EQ(parser.Feed(0xA3), BlockParser::Event::End);
@@ -137,9 +141,10 @@ TEST(FlymasterSignedMemory, FixRecordsBecomeBRecords) {
   const SignedUnit unit{4711, 123};
   std::string igc;
   // 0x93: a valid fix; 1013.2 hPa is pressure altitude 0.
-  ASSERT_EQ(SignedMemoryIgc(Signed({Fix(0x93, 2790000, -480000, 1500, 10132, 3600 * 10 + 5)}, 0xB302),
-                            unit, igc),
-            "");
+  ASSERT_EQ(
+      SignedMemoryIgc(Signed({Fix(0x93, 2790000, -480000, 1500, 10132, 3600 * 10 + 5)}, 0xB302),
+                      unit, igc),
+      "");
   EXPECT_EQ(BLine(igc), "B1000054630000N00800000EA0000001500");
   EXPECT_NE(igc.find("HFFTYFRTYPE:Flymaster,NAVSD,B302\r\n"), std::string::npos);
   EXPECT_NE(igc.find("HFRFWFIRMWAREVERSION:2.02a\r\n"), std::string::npos);  // 5252 at least
@@ -148,11 +153,12 @@ TEST(FlymasterSignedMemory, FixRecordsBecomeBRecords) {
   EXPECT_NE(igc.find("HFPLTPILOTINCHARGE:NIL\r\n"), std::string::npos);
   EXPECT_NE(igc.find("LPLTNavdropWindows 1.23\r\n"), std::string::npos);
   std::string signature;
-  for (int i = 0; i < 32; ++i) signature += "AB";
+  for (int i = 0; i < 32; ++i)
+    signature += "AB";
   EXPECT_EQ(igc.substr(igc.size() - 67), "G" + signature + "\r\n");
   // The same fix without bit 7: "V" and GPS altitude 0; south and east.
-  ASSERT_EQ(SignedMemoryIgc(Signed({Fix(0x13, -2790000, 480000, 1500, 8000, 5)}, 0xB312), unit, igc),
-            "");
+  ASSERT_EQ(
+      SignedMemoryIgc(Signed({Fix(0x13, -2790000, 480000, 1500, 8000, 5)}, 0xB312), unit, igc), "");
   EXPECT_EQ(BLine(igc).substr(0, 25), "B0000054630000S00800000WV");
   EXPECT_EQ(BLine(igc).substr(30), "00000");
   EXPECT_NE(igc.find("HFFTYFRTYPE:Flymaster,NAVSD,B312\r\n"), std::string::npos);
@@ -175,9 +181,11 @@ TEST(FlymasterSignedMemory, HardwareIdsNameTheModel) {
   struct Case {
     std::uint16_t id;
     const char* model;
-  } const cases[] = {{0xB201, "LIVE"},  {0xB302, "NAVSD"}, {0xB303, "GPS+SD"}, {0xB307, "TRACKER"},
-                     {0xB315, "VARIOSD"}, {0xB204, "VARIO"}, {0x1234, ""}};
-  for (const Case& c : cases) EXPECT_EQ(HardwareModel(c.id), c.model) << c.id;
+  } const cases[] = {{0xB201, "LIVE"},    {0xB302, "NAVSD"},   {0xB303, "GPS+SD"},
+                     {0xB307, "TRACKER"}, {0xB315, "VARIOSD"}, {0xB204, "VARIO"},
+                     {0x1234, ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HardwareModel(c.id), c.model) << c.id;
 }
 
 TEST(FlymasterPoints, UnitsAreConverted) {
@@ -187,7 +195,7 @@ TEST(FlymasterPoints, UnitsAreConverted) {
   EXPECT_EQ(ToSemicircles(-1), -199);          // -198.84, rounded
   EXPECT_EQ(DownloadSentence(CalendarToGpsTime(MakeCalendarTime(2016, 7, 28, 9, 5, 3)), 1),
             "$PFMDNL,160728090503,2\n");
-  EXPECT_EQ(DownloadSentence(CalendarToGpsTime(MakeCalendarTime(2016, 7, 28, 9, 5, 3)), 0)
-                .substr(0, 22),
-            "$PFMDNL,160728090503,*");
+  EXPECT_EQ(
+      DownloadSentence(CalendarToGpsTime(MakeCalendarTime(2016, 7, 28, 9, 5, 3)), 0).substr(0, 22),
+      "$PFMDNL,160728090503,*");
 }

@@ -119,7 +119,8 @@ TEST_F(FlymasterFaultSweep, APortThatFailsAtAnyStepEndsEachConversationCleanly) 
   }
 }
 
-TEST_F(FlymasterFaultSweep, AnInstrumentThatFallsSilentOrIsCutOffAtAnyStepEndsEachConversationCleanly) {
+TEST_F(FlymasterFaultSweep,
+       AnInstrumentThatFallsSilentOrIsCutOffAtAnyStepEndsEachConversationCleanly) {
   FastClock clock(50);
   for (const Conversation& c : Conversations()) {
     const int sub = c.generation == 0 ? 0 : 1;

@@ -126,15 +126,16 @@ TEST_F(FlymasterPty, DISABLED_PacedTenHourDownloadKeepsUpWithTheLine) {
     SimFaults line;
     line.pacingBaud = 57600;
     const auto start = std::chrono::steady_clock::now();
-    const FlymasterRun r = RunPty(pty, device, fn::kReadTrackLog, generation ? 1 : 0, {}, line,
-                                  600000);
+    const FlymasterRun r =
+        RunPty(pty, device, fn::kReadTrackLog, generation ? 1 : 0, {}, line, 600000);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.run.result, kTenHours) << FirstBox(r);
     // The bytes the instrument sent for the flight, at 10 bits a byte.
     std::size_t bytes = 0;
     if (generation == 0) {
-      for (const auto& b : FlymasterBlocks(setup.flights[0], 4711)) bytes += b.size();
+      for (const auto& b : FlymasterBlocks(setup.flights[0], 4711))
+        bytes += b.size();
     } else if (generation == 1) {
       bytes = FlymasterPagedMemory(setup.flights[0]).size() + 8;
     } else {

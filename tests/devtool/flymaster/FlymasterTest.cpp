@@ -84,8 +84,9 @@ TEST_F(Flymaster, EachGenerationDownloadsTheSelectedFlight) {
       EXPECT_EQ(r.signedIgc.rfind("AXFI004711\r\nHFDTEDATE:140723\r\n", 0), 0u) << r.signedIgc;
       EXPECT_NE(r.signedIgc.find("HFPLTPILOTINCHARGE:Anna Pilot\r\n"), std::string::npos);
       EXPECT_NE(r.signedIgc.find("HFFTYFRTYPE:Flymaster,NAVSD,B302\r\n"), std::string::npos);
-      EXPECT_NE(r.signedIgc.find("C0000000N00000000WTAKEOFF\r\nC4631000N00820000ESTARTStart Niesen"),
-                std::string::npos);
+      EXPECT_NE(
+          r.signedIgc.find("C0000000N00000000WTAKEOFF\r\nC4631000N00820000ESTARTStart Niesen"),
+          std::string::npos);
       EXPECT_NE(r.signedIgc.find("TURNTurn Brienz\r\nC4640000N00758000EFINISHGoal Thun\r\n"
                                  "C0000000N00000000WLANDING\r\n"),
                 std::string::npos);
@@ -99,13 +100,9 @@ TEST_F(Flymaster, FirmwareDecidesTheDownloadAndIsComparedAsANumber) {
     std::string model, firmware;
     const char* sentenceEnd;  // of the download request; null: the instrument is refused
   } const cases[] = {
-      {"GpsSD", "1.03n", nullptr},
-      {"GpsSD", "1.04", ",2"},
-      {"GpsSD", "2.01z", ",2"},
-      {"GpsSD", "2.02", ",4"},
-      {"GpsSD", "10.0", ",4"},  // as text it would sort before "2.02"
-      {"Tracker", "2.10", ",4"},
-      {"Unknown", "2.10", nullptr},
+      {"GpsSD", "1.03n", nullptr}, {"GpsSD", "1.04", ",2"},      {"GpsSD", "2.01z", ",2"},
+      {"GpsSD", "2.02", ",4"},     {"GpsSD", "10.0", ",4"},  // as text it would sort before "2.02"
+      {"Tracker", "2.10", ",4"},   {"Unknown", "2.10", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model + " " + c.firmware);
@@ -122,8 +119,8 @@ TEST_F(Flymaster, FirmwareDecidesTheDownloadAndIsComparedAsANumber) {
     }
     bool found = false;
     for (const std::string& s : r.requests)
-      found = found || (s.rfind("$PFMDNL,230714", 0) == 0 &&
-                        s.substr(s.size() - 2) == c.sentenceEnd);
+      found =
+          found || (s.rfind("$PFMDNL,230714", 0) == 0 && s.substr(s.size() - 2) == c.sentenceEnd);
     EXPECT_TRUE(found);
   }
 }
@@ -148,7 +145,8 @@ TEST_F(Flymaster, SelectedFlightsAreJoinedInTimeOrderOrRefusedAcrossALongGap) {
       EXPECT_EQ(segments, 1);
     }
     // 4000 s between the end of flight 0 and the start of flight 1.
-    for (FlymasterFix& f : setup.flights[1].fixes) f.time += 3400;
+    for (FlymasterFix& f : setup.flights[1].fixes)
+      f.time += 3400;
     FlymasterDevice device(setup);
     CommandLineTracks({0, 1});
     const FlymasterRun r = RunMemory(device, fn::kReadTrackLog, generation ? 1 : 0);
@@ -181,9 +179,11 @@ TEST_F(Flymaster, TheFlightListIsHandedBack) {
 
 TEST_F(Flymaster, WaypointsGoBothWaysAndUserTextCannotAddAField) {
   FlymasterUnitSetup setup = DemoFlymasterSetup(2, {10}, 4);
-  {
+  // The menus ask with sub-parameter 0: current instruments and the B1 NAV both answer.
+  for (const int generation : {0, 2}) {
+    setup.generation = generation;
     FlymasterDevice device(setup);
-    const FlymasterRun r = RunMemory(device, fn::kReadWaypoints, 1);
+    const FlymasterRun r = RunMemory(device, fn::kReadWaypoints, 0);
     ASSERT_EQ(r.run.result, 4) << FirstBox(r);
     const Waypoints& got = *Records<Waypoints>(r);
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -203,6 +203,7 @@ TEST_F(Flymaster, WaypointsGoBothWaysAndUserTextCannotAddAField) {
       {DegreesToSemicircles(-33.75), DegreesToSemicircles(151.2), -5, "LOW", "Low\r\n$PFMOFF", 0,
        true},
   };
+  setup.generation = 2;
   for (const std::string firmware : {"2.03", "1.14"}) {
     setup.firmware = firmware;
     FlymasterDevice device(setup);

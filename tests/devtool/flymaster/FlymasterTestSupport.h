@@ -20,7 +20,7 @@
 
 struct FlymasterRun {
   TransferRun run;
-  std::vector<std::string> boxes;   // "caption: text"
+  std::vector<std::string> boxes;  // "caption: text"
   std::vector<std::string> status;
   std::vector<std::string> product;
   TrackLogDescription description;
@@ -54,7 +54,8 @@ class FlymasterTest : public ::testing::Test {
   static void CommandLineTracks(std::vector<int> tracks, bool powerOff = false) {
     auto command = std::make_unique<BatchCommand>();
     command->windowState = WindowState::Normal;
-    for (std::size_t i = 0; i < tracks.size(); ++i) command->tracks[i] = tracks[i];
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+      command->tracks[i] = tracks[i];
     command->powerOff = powerOff;
     SetBatchCommand(std::move(command));
   }
@@ -63,6 +64,14 @@ class FlymasterTest : public ::testing::Test {
   FlymasterRun RunMemory(FlymasterDevice& device, int function, int subParameter,
                          std::any data = {}, SimFaults line = {},
                          SerialPortOpener* opener = nullptr, int limitMs = 20000) {
+    FlymasterRun r = RunOn(device, function, subParameter, std::move(data), line, opener, limitMs);
+    r.requests = device.Requests();
+    return r;
+  }
+
+  // The same against any device (a transcript player).
+  FlymasterRun RunOn(Device& device, int function, int subParameter, std::any data = {},
+                     SimFaults line = {}, SerialPortOpener* opener = nullptr, int limitMs = 20000) {
     fOpener.Remove(kPort);
     fLine = fOpener.Line(kPort);
     MemoryDeviceLink link(fLine);
@@ -74,14 +83,12 @@ class FlymasterTest : public ::testing::Test {
     if (opener) SetPortOpener(previous);
     simulator.Stop();
     r.portClosed = !fLine->HostOpen();
-    r.requests = device.Requests();
     return r;
   }
 
   // The same over a pseudo-terminal and the real serial port code.
-  FlymasterRun RunPty(PseudoTerminal& pty, FlymasterDevice& device, int function,
-                      int subParameter, std::any data = {}, SimFaults line = {},
-                      int limitMs = 60000) {
+  FlymasterRun RunPty(PseudoTerminal& pty, FlymasterDevice& device, int function, int subParameter,
+                      std::any data = {}, SimFaults line = {}, int limitMs = 60000) {
     Simulator simulator(pty, device, line);
     simulator.Start();
     SerialPortOpener* previous = SetPortOpener(nullptr);
@@ -113,7 +120,8 @@ class FlymasterTest : public ::testing::Test {
           return result;
         },
         std::move(request), limitMs);
-    for (const auto& box : fUi->Boxes()) r.boxes.push_back(box.caption + ": " + box.text);
+    for (const auto& box : fUi->Boxes())
+      r.boxes.push_back(box.caption + ": " + box.text);
     using Kind = TransferRecorder::Kind;
     r.status = recorder.Texts(Kind::Status);
     r.product = recorder.Texts(Kind::Product);

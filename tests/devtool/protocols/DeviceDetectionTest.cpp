@@ -138,8 +138,8 @@ TEST(DeviceDetectionAnswer, FieldsAreCounted) {
                                 product, status));
   EXPECT_TRUE(CheckProbeAnswer(ProbeKind::FlymasterCurrent, FlymasterAnswer("PFMSNP,Nav,,1,1.04"),
                                product, status));
-  EXPECT_FALSE(CheckProbeAnswer(ProbeKind::FlymasterCurrent, "$PFMSNP,Nav,,1,1.04*00\r\n",
-                                product, status));
+  EXPECT_FALSE(
+      CheckProbeAnswer(ProbeKind::FlymasterCurrent, "$PFMSNP,Nav,,1,1.04*00\r\n", product, status));
   EXPECT_FALSE(CheckProbeAnswer(ProbeKind::FlymasterOld, FlymasterAnswer("PFMSNP,B1NAV,,1,1.0"),
                                 product, status));
 }
