@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -343,18 +344,22 @@ void FlymasterDevice::Handle(const std::string& sentence, DeviceOutput& out) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    if (f.size() < 8) return;
-    const auto degrees = [](const std::string& text, int width) {
-      const double v = std::stod(text);
+    // A sentence the instrument cannot read (a field too many, a number that is none) gets no
+    // answer.
+    if (f.size() < 8 || f.size() > 9) return;
+    const auto degrees = [](const std::string& text) {
+      const double v = std::strtod(text.c_str(), nullptr);
       const double whole = std::floor(v / 100);
-      (void)width;
       return whole + (v - whole * 100) / 60;
     };
+    char* end = nullptr;
+    const long altitude = std::strtol(f[7].c_str(), &end, 10);
+    if (f[7].empty() || *end != '\0') return;
     WaypointRecord w;
-    w.latitude = DegreesToSemicircles(degrees(f[1], 4) * (f[2] == "S" ? -1 : 1));
-    w.longitude = DegreesToSemicircles(degrees(f[3], 5) * (f[4] == "W" ? -1 : 1));
+    w.latitude = DegreesToSemicircles(degrees(f[1]) * (f[2] == "S" ? -1 : 1));
+    w.longitude = DegreesToSemicircles(degrees(f[3]) * (f[4] == "W" ? -1 : 1));
     w.comment = f[6];
-    w.altitude = std::stoi(f[7]);
+    w.altitude = static_cast<std::int32_t>(altitude);
     w.airport = f.size() > 8 && f[8] == "1";
     {
       std::lock_guard<std::mutex> lock(fMutex);
