@@ -39,6 +39,7 @@ int ReadTrackList(SentenceLink& link, TrackDirectory& directory) {
   }
   std::string line;
   std::vector<std::string_view> fields;
+  int lines = 0;
   for (;;) {
     const ReadResult r = link.ReadLine(kListIdleMs, true, kListLineMax, line);
     if (r == ReadResult::Timeout) break;
@@ -57,9 +58,14 @@ int ReadTrackList(SentenceLink& link, TrackDirectory& directory) {
       ReportAccessError(block, error, kCaption);
       return -1;
     }
-    if (entry.index > kTrackIndexMax) continue;
-    directory.start[static_cast<std::size_t>(entry.index)] = entry.start;
-    directory.duration[static_cast<std::size_t>(entry.index)] = entry.duration;
+    ++lines;
+    if (entry.index <= kTrackIndexMax) {
+      directory.start[static_cast<std::size_t>(entry.index)] = entry.start;
+      directory.duration[static_cast<std::size_t>(entry.index)] = entry.duration;
+    }
+    // Every line names the number of tracks: once that many came, the list is complete and
+    // the silence that would end it need not be waited for.
+    if (lines >= entry.count) break;
   }
   const int count = directory.Count();
   ShowAccessStatus(block, FormatPercent("% tracks in track list found", count));

@@ -25,8 +25,8 @@ struct TrackDirectory {
   int Count() const;
 };
 
-// Sends "$PFMDNL,LST,*72" and reads "$PFMLST" lines until 2000 ms pass without data; indices
-// above 254 are ignored. "% tracks in track list found" at the end. Gives the number of listed
+// Sends "$PFMDNL,LST,*72" and reads "$PFMLST" lines until as many came as they give as the
+// track count, or 2000 ms pass without data; indices above 254 are ignored. "% tracks in track list found" at the end. Gives the number of listed
 // tracks, or -1 after an error box (caption "Read GPS track data": "E500 COM port write error",
 // "E503 COM port read error", the line's check text; "No track in track list" when none came) or
 // a stop.

@@ -96,7 +96,7 @@ class FlymasterFaultSweep : public FlymasterTest {
 }  // namespace
 
 TEST_F(FlymasterFaultSweep, APortThatFailsAtAnyStepEndsEachConversationCleanly) {
-  FastClock clock(50);
+  FastClock clock(10);
   for (const Conversation& c : Conversations()) {
     const int sub = c.generation == 0 ? 0 : 1;
     FlymasterDevice counted(Unit(c.generation));
@@ -121,7 +121,7 @@ TEST_F(FlymasterFaultSweep, APortThatFailsAtAnyStepEndsEachConversationCleanly) 
 
 TEST_F(FlymasterFaultSweep,
        AnInstrumentThatFallsSilentOrIsCutOffAtAnyStepEndsEachConversationCleanly) {
-  FastClock clock(50);
+  FastClock clock(10);
   for (const Conversation& c : Conversations()) {
     const int sub = c.generation == 0 ? 0 : 1;
     for (int k = 0;; ++k) {
@@ -147,7 +147,7 @@ TEST_F(FlymasterFaultSweep,
 }
 
 TEST_F(FlymasterFaultSweep, CorruptedDataIsAnsweredAndRefused) {
-  FastClock clock(50);
+  FastClock clock(10);
   // A block with a wrong check byte is answered 0xB2; the instrument's memory with a wrong check
   // value is refused.
   {

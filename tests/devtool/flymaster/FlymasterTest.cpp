@@ -16,10 +16,10 @@ namespace fn = access_function;
 
 namespace {
 
-// The instrument answers at once; its waits for more data pass ten times faster.
+// The instrument answers at once; the waits for its answers pass five times faster.
 class Flymaster : public FlymasterTest {
  protected:
-  FastClock fClock{10};
+  FastClock fClock{5};
 };
 
 bool Sent(const FlymasterRun& r, const std::string& prefix) {

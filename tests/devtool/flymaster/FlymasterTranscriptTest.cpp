@@ -119,7 +119,7 @@ class FlymasterTranscript : public FlymasterTest {
     return text;
   }
 
-  FastClock fClock{10};
+  FastClock fClock{5};
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ class DeviceDetection : public ::testing::Test {
 
   ScopedDriverUi fUi;
   ScopedPauses fPauses;
-  FastClock fClock{10};
+  FastClock fClock{5};
   MemoryPortOpener fOpener;
   SerialPortOpener* fPrevious = nullptr;
 };
