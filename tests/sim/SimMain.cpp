@@ -1,20 +1,23 @@
 // navdrop-sim: plays a device on a pseudo-terminal so that the device tool can be tried
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
-//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array]
-//                | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH] [--quiet]
+//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
+//                --mtk [POINTS] | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH]
+//               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
 // waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
-// software 4.00) that sends no protocol array. --flymaster plays a Flymaster instrument of
-// download generation 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each
-// (default 3600) and 20 waypoints. --baud paces the answers to a line of that speed;
+// software 4.00) that sends no protocol array. --mtk plays an MTK logger whose flash memory holds
+// POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
+// 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
+// waypoints. --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
 
@@ -40,8 +43,8 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array] | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH] "
-               "[--quiet]\n");
+               "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES]] "
+               "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
 
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool garmin = false, protocolArray = true;
   int garminPoints = 1000, garminWaypoints = 50;
+  bool mtk = false;
+  int mtkPoints = 10000;
   int flymasterGeneration = -1, flymasterFixes = 3600;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
@@ -101,6 +106,9 @@ int main(int argc, char** argv) {
       garmin = true;
       if (number(i + 1)) garminPoints = std::atoi(argv[++i]);
       if (number(i + 1)) garminWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--mtk") {
+      mtk = true;
+      if (number(i + 1)) mtkPoints = std::atoi(argv[++i]);
     } else if (arg == "--flymaster" && number(i + 1)) {
       flymasterGeneration = std::atoi(argv[++i]);
       if (flymasterGeneration > 2) return Usage();
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if ((garmin ? 1 : 0) + (script.empty() ? 0 : 1) + (flymasterGeneration >= 0 ? 1 : 0) > 1)
+  if (int(garmin) + int(mtk) + int(!script.empty()) + int(flymasterGeneration >= 0) > 1)
     return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
@@ -158,9 +166,13 @@ int main(int argc, char** argv) {
   }
   GarminUnit unit(setup);
   GarminSerialDevice garminDevice(unit);
+  MtkLoggerState mtkState;
+  if (mtk) mtkState.memory = BuildMtkImage(DemoMtkFixes(mtkPoints), {}, mtkState.used);
+  MtkLoggerDevice mtkDevice(mtkState);
   FlymasterDevice flymaster(DemoFlymasterSetup(std::max(flymasterGeneration, 0),
                                                {flymasterFixes, flymasterFixes}, 20));
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
+                   : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
                    : script.empty()          ? static_cast<Device&>(echo)
                                              : scripted;
