@@ -337,7 +337,6 @@ bool IsDeviceAction(BatchAction action) {
 const char* NotBuiltYet(BatchAction action) {
   switch (action) {
     case BatchAction::WriteAirspaces: return "WR_CTR is not available yet";
-    case BatchAction::UserName: return "USERNAME is not available yet";
     case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
     case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
     default: return nullptr;

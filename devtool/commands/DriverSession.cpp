@@ -8,6 +8,7 @@
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/tracklog/IgcFile.h"
 
 #include <utility>
 
@@ -64,6 +65,15 @@ int FinishTrackLogRead(DriverSession& session, TransferResult& result, ITransfer
   log.competitionId = result.selection[0];
   log.civlId = result.selection[1];
   log.saved = false;
+  if (!result.signedIgc.empty()) {
+    // The instrument's own file travels with the points; its A record names the logger.
+    IgcParseResult parsed;
+    if (ParseIgcText(result.signedIgc, parsed) > 0) {
+      log.signedIgc = std::move(result.signedIgc);
+      log.signedIgcDate = parsed.date;
+      log.signedIgcSerial = parsed.serial;
+    }
+  }
   const int count = static_cast<int>(log.points.size());
   ReplaceCurrentTrackLog(std::move(log));
   session.view = ViewMode::TrackLog;

@@ -4,6 +4,7 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
+#include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
 
@@ -43,7 +44,8 @@ constexpr DeviceFamily kFamilies[] = {
      nullptr},
     {pt::kBraunigerAllTracks, "Brauniger/Flytec, all tracks in one run", Functions({1}),
      fc::kBrauniger, DL::Serial, nullptr},
-    {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial, nullptr},
+    {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial,
+     flymaster::FlymasterTransfer},
     {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},
     {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial, nullptr},
     {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,

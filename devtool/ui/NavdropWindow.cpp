@@ -13,6 +13,7 @@
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/files/KmlAnimationFile.h"
+#include "devtool/protocols/DeviceDetection.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
@@ -361,6 +362,12 @@ void NavdropWindow::BuildMenus() {
 
   QMenu* misc = menuBar()->addMenu(T("&Misc"));
   AddAction(misc, "setComPort", "Set &COM port", [this] { SetComPort(); });
+  AddAction(
+      misc, "productScan", "&Product data scan",
+      [this] {
+        if (CheckNotBusy(fSession, "Product data scan")) StartDetection(fLines.get());
+      },
+      QKeySequence(Qt::CTRL | Qt::Key_P));
   misc->addSeparator();
   AddAction(misc, "olcSelected", "OLC statistics (use selected pos.)",
             [this] { OlcStatistics(0); });

@@ -4,6 +4,7 @@
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
@@ -105,6 +106,57 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
   EXPECT_TRUE(gpx.contains("lat=\"" + firstLat)) << firstLat.toStdString();
 }
 
+// A Flymaster instrument as the album and the command line meet it: the signed flight of a
+// current instrument saved unchanged as IGC, the old protocol's flight as OziExplorer track.
+TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
+  {
+    const FlymasterUnitSetup setup = DemoFlymasterSetup(2, {300, 400});
+    FlymasterDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString igc = Path("flight.igc");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymaster", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/track=1",
+                                 "/igc_log=" + igc});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    QFile file(igc);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(text.startsWith("AXFI004711\r\n")) << text.left(200).toStdString();
+    EXPECT_EQ(text.count(QRegularExpression("\r\nB\\d{6}")), 400);
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\nG[0-9A-F]{64}\r\n$")));
+  }
+  const FlymasterUnitSetup old = DemoFlymasterSetup(0, {250});
+  FlymasterDevice device(old);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("old.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString gpx = Babel(plt, "ozi", "gpx", Path("old.gpx"));
+  EXPECT_EQ(gpx.count("<trkpt"), 250);
+}
+
+// USERNAME writes the owner name (and the competition ID) into a B1 NAV; the run ends only when
+// the sentence is out.
+TEST_F(NavdropCommandLine, WritesTheOwnerNameIntoAFlymaster) {
+  FlymasterDevice device(DemoFlymasterSetup(0, {}));
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/win=0", "/exit",
+                               "/username=Jane, Doe", "/compid=12"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::vector<std::string> requests = device.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().rfind("$PFMIDS,12,,Jane  Doe*", 0), 0u) << requests.back();
+}
+
 TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   GarminUnit unit(DemoGarminSetup(10, 25));
   GarminSerialDevice device(unit);
@@ -180,7 +232,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=flymaster", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
