@@ -5,6 +5,7 @@
 // (1280x800 for the main window).
 
 #include "devtool/access/GpsAccess.h"
+#include "devtool/airspace/OpenAirFile.h"
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 
 #include <cctype>
 #include <deque>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -498,4 +501,64 @@ TEST_F(NavdropWindowTest, TrimUndoTheirSetupTheCsvColumnsAndTheAnimation) {
       [&] { return window.ProductLine().toStdString() == Path("animation.kml") + " written"; },
       5000))
       << window.ProductLine().toStdString();
+}
+
+TEST_F(NavdropWindowTest, TheCtrListIsReadEditedWrittenShownAndSentToAGarmin) {
+  {
+    std::ofstream file(Path("zones.txt"), std::ios::binary);
+    file << "AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+            "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+            "DP 46:45 N 7:30 E\r\n\r\nAC Q\r\nAN Gone\r\nDP 46 N 7 E\r\nDP 46:05 N 7 E\r\n";
+  }
+  dialogs.paths.push_back(Path("zones.txt"));
+  Trigger("readCtr");
+  ASSERT_EQ(window.Session().view, ViewMode::Airspaces);
+  QAbstractItemModel* model = window.List()->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->data(model->index(0, 0)).toString(), "Lake CTR");
+  EXPECT_EQ(model->data(model->index(1, 2)).toString(), "FL100");
+  EXPECT_EQ(model->data(model->index(1, 4)).toString(), "3");
+  Screenshot(&window, "ctr-list");
+
+  // The edit dialog shows the airspace's text; what is typed replaces it.
+  window.SelectRows(1, 1);
+  WhenShown("EditCtr", [](QWidget* dialog) {
+    auto* text = dialog->findChild<QPlainTextEdit*>("text");
+    QString typed = text->toPlainText();
+    typed.replace("AN Range", "AN Range North");
+    text->setPlainText(typed);
+    dialog->findChild<QLineEdit*>("warningDistance")->setText("500");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("editCtr");
+  EXPECT_EQ(model->data(model->index(1, 0)).toString(), "Range North");
+  EXPECT_EQ(model->data(model->index(1, 3)).toString(), "500");
+  window.SelectRows(2, 2);
+  Trigger("deleteCtr");
+  ASSERT_EQ(model->rowCount(), 2);
+
+  window.SelectRows(0, 1);
+  dialogs.paths.push_back(Path("written"));
+  Trigger("writeCtr");
+  Airspaces back;
+  std::string error;
+  ASSERT_EQ(ParseOpenAirText(ReadBytes(Path("written.txt")), back, error), 2) << error;
+  EXPECT_EQ(back[1].name, "Range North");
+
+  // To the Garmin unit on the line: one track log per airspace.
+  window.SelectRows(0, 1);
+  RunTransfer("sendCtrGarmin");
+  const std::vector<GarminUpload> uploads = unit.Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].trackName, "Lake CTR");
+  EXPECT_EQ(uploads[1].trackName, "Range North");
+  EXPECT_EQ(uploads[1].points.size(), 4u);
+
+  window.SelectRows(1, 1);
+  Trigger("showCtr");
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  ASSERT_EQ(window.Session().waypoints.size(), 4u);
+  EXPECT_EQ(window.Session().waypoints[0].identifier, "CABAAA");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 4u);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
 }
