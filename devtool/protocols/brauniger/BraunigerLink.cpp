@@ -11,13 +11,21 @@
 
 namespace brauniger {
 
+void Link::DropPending() {
+  fPending.clear();
+  fSentence.clear();
+  fInSentence = false;
+}
+
 int Link::SendRequest(std::string_view body) {
+  DropPending();
   std::string text(1, static_cast<char>(kXon));
   text += ChecksummedSentence(body);
   return WriteSerialText(fBlock, text);
 }
 
 int Link::SendSentence(std::string_view body) {
+  DropPending();
   return WriteSerialText(fBlock, ChecksummedSentence(body));
 }
 

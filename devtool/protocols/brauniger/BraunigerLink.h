@@ -24,6 +24,9 @@ class Link {
   explicit Link(GpsAccessBlock& block) : fBlock(block) {}
   GpsAccessBlock& Block() { return fBlock; }
 
+  // What is left of earlier answers (the LF after a sentence's CR) is dropped when a request or
+  // sentence goes out, so that it cannot become part of the next answer (an IGC file).
+  //
   // XON, "$" + body + "*" + checksum, CR LF: 0 or -1.
   int SendRequest(std::string_view body);
   // "$" + body + "*" + checksum, CR LF, without XON: 0 or -1.
@@ -39,6 +42,8 @@ class Link {
   ReadResult ReadSentence(std::string& sentence, int idleMs, std::size_t maxLength = 80);
 
  private:
+  void DropPending();
+
   GpsAccessBlock& fBlock;
   std::vector<std::uint8_t> fPending;  // read but not yet taken by ReadSentence
   std::string fSentence;

@@ -42,7 +42,7 @@ class BraunigerTest : public ::testing::Test {
     brauniger::SetTrackChooser({});
   }
 
-  BraunigerRun Run(BraunigerDevice& device, int function, std::any data = {}, SimFaults line = {},
+  BraunigerRun Run(Device& device, int function, std::any data = {}, SimFaults line = {},
                    SerialPortOpener* opener = nullptr) {
     fOpener.Remove(kPort);
     fLine = fOpener.Line(kPort);
