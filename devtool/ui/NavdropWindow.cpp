@@ -15,6 +15,7 @@
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/files/KmlAnimationFile.h"
+#include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
@@ -51,6 +52,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -71,8 +75,15 @@ StatusLines::LineSink LineSink(QLabel* label) {
 
 }  // namespace
 
+struct NavdropWindow::ChooserWait {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool closing = false;
+};
+
 NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Navdrop");
+  InstallTrackChooser();
   setCentralWidget(BuildCentral());
   fLines = std::make_unique<StatusLines>(LineSink(fStatus), LineSink(fProduct));
   BuildMenus();
@@ -83,6 +94,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 
 NavdropWindow::~NavdropWindow() {
   EndTransfer();
+  brauniger::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -422,8 +434,58 @@ void NavdropWindow::BuildMenus() {
 }
 
 void NavdropWindow::EndTransfer() {
+  {
+    std::lock_guard lock(fChooserWait->mutex);
+    fChooserWait->closing = true;
+  }
+  fChooserWait->changed.notify_all();
   AbortTransfer(fSession);
   WaitForAccessEnd();
+  std::lock_guard lock(fChooserWait->mutex);
+  fChooserWait->closing = false;
+}
+
+void NavdropWindow::InstallTrackChooser() {
+  fChooserWait = std::make_shared<ChooserWait>();
+  const std::shared_ptr<ChooserWait> wait = fChooserWait;
+  const QPointer<NavdropWindow> self(this);
+  brauniger::SetTrackChooser([wait, self](const std::vector<brauniger::ListedTrack>& tracks) {
+    std::vector<std::string> lines;
+    for (const brauniger::ListedTrack& t : tracks) {
+      const CalendarTime c = GpsTimeToCalendar(t.start);
+      char line[80];
+      std::snprintf(line, sizeof line, "%3d   %04d-%02d-%02d  %02d:%02d:%02d   %u:%02u:%02u", t.index,
+                    c.year, c.month, c.day, c.hour, c.minute, c.second, t.duration / 3600,
+                    t.duration / 60 % 60, t.duration % 60);
+      lines.push_back(line);
+    }
+    struct Answer {
+      bool done = false;
+      std::vector<int> rows;
+    };
+    const auto answer = std::make_shared<Answer>();
+    std::unique_lock lock(wait->mutex);
+    if (wait->closing || !self) return std::vector<int>{};
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, wait, answer, lines] {
+          const std::optional<std::vector<int>> rows =
+              ChooseInstrumentTracks(self, T("Track List"), lines);
+          {
+            std::lock_guard guard(wait->mutex);
+            answer->rows = rows.value_or(std::vector<int>{});
+            answer->done = true;
+          }
+          wait->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    wait->changed.wait(lock, [&] { return answer->done || wait->closing; });
+    std::vector<int> chosen;
+    for (int row : answer->rows)
+      if (row >= 0 && row < static_cast<int>(tracks.size()))
+        chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
+    return chosen;
+  });
 }
 
 void NavdropWindow::closeEvent(QCloseEvent* event) {

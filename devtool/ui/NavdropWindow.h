@@ -123,6 +123,12 @@ class NavdropWindow final : public QMainWindow {
   // Asks a running transfer to stop and waits for its worker.
   void EndTransfer();
 
+  // An instrument's track list chosen on this window's thread while the worker waits; closing
+  // releases a waiting worker.
+  struct ChooserWait;
+  void InstallTrackChooser();
+  std::shared_ptr<ChooserWait> fChooserWait;
+
   DriverSession fSession;
   std::unique_ptr<StatusLines> fLines;
   QtDriverDialogs fQtDialogs{this};

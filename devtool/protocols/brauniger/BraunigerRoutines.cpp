@@ -96,9 +96,11 @@ std::vector<int> ChooseTracks(const std::vector<ListedTrack>& tracks) {
     return std::any_of(tracks.begin(), tracks.end(),
                        [index](const ListedTrack& t) { return t.index == index; });
   };
-  if (const BatchCommand* command = CurrentBatchCommand(); command && command->tracks[0] >= 0) {
+  if (const BatchCommand* command = CurrentBatchCommand()) {
+    // A run from the command line asks nobody: its TRACK list, or the latest flight.
     for (int index : command->tracks)
       if (index >= 0 && listed(index)) chosen.push_back(index);
+    if (command->tracks[0] < 0 && !tracks.empty()) chosen.push_back(tracks.front().index);
   } else {
     TrackChooser chooser;
     {

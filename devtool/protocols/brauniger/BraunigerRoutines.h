@@ -23,12 +23,13 @@ int Transfer(GpsAccessBlock& block);
 // Picks the tracks to download from the instrument's list (called on the worker; it may show a
 // dialog and wait for it). Gives the chosen indices; none ends the transfer.
 using TrackChooser = std::function<std::vector<int>(const std::vector<ListedTrack>&)>;
-// Installs the chooser of an interactive run; without one the command line's TRACK list is
-// used, or else the first listed track (the latest flight).
+// Installs the chooser of an interactive run (the main window's "Track List"). A run from the
+// command line takes its TRACK list, or the first listed track (the latest flight) without one;
+// so does a run without a chooser.
 void SetTrackChooser(TrackChooser chooser);
 
-// The indices to download: the TRACK list of the command line (those listed by the instrument),
-// the chooser's choice, or the first listed track.
+// The indices to download, ascending: the TRACK list of the command line (those the instrument
+// lists), the chooser's choice, or the first listed track.
 std::vector<int> ChooseTracks(const std::vector<ListedTrack>& tracks);
 
 }  // namespace brauniger

@@ -15,6 +15,9 @@
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
+#include "devtool/access/Pause.h"
+#include "tests/sim/BraunigerSim.h"
+#include "tests/sim/FastClock.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/support/FileTestSupport.h"
@@ -30,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -560,5 +564,34 @@ TEST_F(NavdropWindowTest, TheCtrListIsReadEditedWrittenShownAndSentToAGarmin) {
   ASSERT_EQ(window.Session().waypoints.size(), 4u);
   EXPECT_EQ(window.Session().waypoints[0].identifier, "CABAAA");
   EXPECT_EQ(CurrentTrackLog().points.size(), 4u);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
+}
+
+TEST_F(NavdropWindowTest, TheFlightsOfABraunigerInstrumentAreChosenFromItsTrackList) {
+  FastClock clock(10);  // the instrument's silences, ten times faster
+  ScopedPauses pauses;  // and its pauses at once
+  PseudoTerminal line;
+  ASSERT_TRUE(line.Valid());
+  const BraunigerSetup instrument = DemoBraunigerSetup({60, 30, 20});
+  BraunigerDevice compeo(instrument);
+  Simulator played(line, compeo);
+  played.Start();
+  SetSettingText(Setting::PortName, line.SlavePath());
+  std::vector<std::string> shown;
+  WhenShown("InstrumentTracks", [&shown](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("lines");
+    for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  RunTransfer("read40054");
+  played.Stop();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "  0   2023-06-10  11:00:00   0:02:00");
+  // The two chosen flights, merged in time order.
+  EXPECT_EQ(CurrentTrackLog().points.size(), 90u);
+  EXPECT_EQ(CurrentTrackLog().signedIgc, instrument.flights[0].igc);
+  EXPECT_EQ(window.Session().view, ViewMode::TrackLog);
   EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
 }
