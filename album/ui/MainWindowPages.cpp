@@ -49,6 +49,7 @@ void TMainForm::CreatePages() {
   fEarth->setObjectName(QStringLiteral("EarthCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);
@@ -119,12 +120,14 @@ void TMainForm::SetActionsEnabled() {
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
+  fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
   DeleteAction->setEnabled(a.deleteSelected);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
   fTracks->RenameTrackAction->setEnabled(a.renameTrack);
   fTracks->ExportTrackAction->setEnabled(a.exportTrack);
+  fTracks->ShowTrackPointsAction->setEnabled(a.showTrackPoints);
   for (QAction* m : {fRoutes->MeasureTrackAction, fRoutes->OpenDistanceAction,
                      fRoutes->ReturnFlightAction, fRoutes->TurnpointFlightAction,
                      fRoutes->FAITriangleAction, fRoutes->PPMLivingstoneAction})

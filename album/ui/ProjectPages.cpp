@@ -78,7 +78,9 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   left->setStretchFactor(1, 1);
   auto* right = new QSplitter(Qt::Vertical, tracks);
   MapArea = Placeholder(right, "MapArea");
-  ChartArea = Placeholder(right, "ChartArea");
+  ChartArea = new QWidget(right);
+  ChartArea->setObjectName(QStringLiteral("ChartArea"));
+  (new QVBoxLayout(ChartArea))->setContentsMargins(0, 0, 0, 0);
   right->addWidget(MapArea);
   right->addWidget(ChartArea);
   right->setStretchFactor(0, 3);
@@ -114,7 +116,6 @@ void TProjectPages::Translate() {
   RouteProps->setHeaderLabels(
       {T("TrackProps.Property", "Property"), T("TrackProps.Value", "Value")});
   MapArea->setText(T("MapArea", "Map"));
-  ChartArea->setText(T("ChartArea", "Elevation chart"));
 }
 
 void TProjectPages::Clear() {

@@ -67,7 +67,8 @@ void TRoutesPage::MeasureTrackCommand(TRouteType rt) {
     tracks::MeasureTrack(*book, track, rt, Preferences().MeasureOptions, platform::AppMessageBox(),
                          progress);
   }
-  // The task rows and the list item follow the new route.
+  // The task rows, the list item and the chart's route labels follow the new route.
+  fTracks.RefreshElevationChart();
   TProjectPages& pages = fHost.ProjectPages();
   if (pages.TrackProps->topLevelItemCount() == 0) ShowTrack(&track);
   const TTaskValues values = TaskValues(track, Options(), Preferences().MeasureOptions);
