@@ -1,8 +1,11 @@
 #include "devtool/commands/BatchRun.h"
 
+#include "devtool/airspace/AirspaceCommands.h"
+
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
+#include "devtool/airspace/AirspaceCommands.h"
 #include "devtool/commands/CommandLine.h"
 #include "devtool/commands/TrackLogFileSteps.h"
 #include "devtool/commands/TrackLogSteps.h"
@@ -417,6 +420,17 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
                        std::move(data)) != 0)
       return refused();
     session.busy = true;
+    NotifyHost("Transfer started");
+    return 0;
+  }
+  if (a == BatchAction::WriteAirspaces) {
+    // Every airspace of the file is sent; the list shows them when the window stays.
+    session.airspaces.clear();
+    if (ReadAirspaceFile(command->fileName, session.airspaces, lines, {}, true) <= 0)
+      return refused();
+    if (lines) lines->SetProduct(command->fileName);
+    session.view = ViewMode::Airspaces;
+    if (StartAirspaceUpload(session, lines, type, done) != 0) return refused();
     NotifyHost("Transfer started");
     return 0;
   }

@@ -4,6 +4,7 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
+#include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
@@ -32,7 +33,7 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kLogIt, "LogIt and Tracklogger", Functions({1, 2, 4, 5}), fc::kLogIt, DL::Serial,
      nullptr},
     {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
-     Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, nullptr},
+     Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial, nullptr},
     {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial, nullptr},
     {pt::kXcTrainer, "XC Trainer", Functions({0, 1, 3}), fc::kTopNavigator, DL::Serial, nullptr},

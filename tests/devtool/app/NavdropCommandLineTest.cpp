@@ -4,6 +4,7 @@
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
+#include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MtkSim.h"
@@ -281,6 +282,65 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
   sim.Stop();
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
+}
+
+TEST_F(NavdropCommandLine, SavesABraunigerFlightAsTheInstrumentsIgcFile) {
+  const BraunigerSetup setup = DemoBraunigerSetup({150});  // flown on 2023-06-10
+  BraunigerDevice device(setup);
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                               "/notify=" + receiver.Name(), "/igc_log=" + dir.path() + "/"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  QFile written(Path("2023-06-10-xxx-05A-01.igc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), setup.flights[0].igc);
+  const QString gpx = Babel(Path("2023-06-10-xxx-05A-01.igc"), "igc", "gpx", Path("flight.gpx"));
+  EXPECT_GE(gpx.count("<trkpt"), 150);
+}
+
+TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
+  QFile file(Path("zones.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+             "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+             "DP 46:45 N 7:30 E\r\n");
+  file.close();
+  {
+    GarminUnit unit(DemoGarminSetup(10, 1));
+    GarminSerialDevice device(unit);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    const std::vector<GarminUpload> uploads = unit.Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].trackName, "Lake CTR");
+    // A ring of int(sqrt(5556.555 / 10) x 2.22 + 0.5) = 52 steps and 53 points.
+    EXPECT_EQ(uploads[0].points.size(), 53u);
+    EXPECT_EQ(uploads[1].trackName, "Range");
+    EXPECT_EQ(uploads[1].points.size(), 4u);  // closed
+  }
+  {
+    BraunigerSetup setup = DemoBraunigerSetup({10});
+    setup.airspaceMemory = 1;
+    BraunigerDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    // The second airspace did not fit: not "Transfer completed".
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.notifications.last(), "Transfer completed (error)");
+    EXPECT_TRUE(run.err.contains("No further memory: Range")) << run.err.toStdString();
+    EXPECT_EQ(device.AcceptedAirspaces(), (std::vector<std::string>{"Lake CTR         "}));
+  }
 }
 
 TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {

@@ -67,7 +67,9 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/gps=garmin", "/igc_log=/tmp/"}, ""},
       {{"/gps=topnav", "/igc_log=/tmp/"}, "Unsupported GPS for IGC track log download"},
       {{"/dat2kml=/tmp/flight"}, ""},
-      {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, "WR_CTR is not available yet"},
+      {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, ""},
+      {{"/gps=iqcompeo", "/wr_ctr=/tmp/zones.txt"}, ""},
+      {{"/gps=mlr", "/wr_ctr=/tmp/zones.txt"}, "Unsupported GPS for CTR upload"},
   };
   for (const Case& c : cases) {
     std::string line;
