@@ -7,6 +7,7 @@
 #include "album/project/TrackCommands.h"
 #include "album/ui/EarthCommands.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapFrame.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
@@ -48,7 +49,13 @@ void TMainForm::CreatePages() {
   fEarth = new TEarthCommands(*this, *fTracks, TracksMenu, this);
   fEarth->setObjectName(QStringLiteral("EarthCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
-  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
+    fRoutes->ShowTrack(track);
+    Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
+    Pages->MapFrame->ShowTrack(track);
+  };
+  connect(Pages->MapFrame, &TMapFrame::TrackRouteChanged, this,
+          [this](TGpsTrack* track) { fRoutes->RouteEdited(*track); });
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);

@@ -1,6 +1,7 @@
 // The map view's geometry and route editing over a view state without widgets.
 
 #include "album/maps/MapView.h"
+#include "album/maps/PictureMarker.h"
 #include "album/maps/RouteEdit.h"
 #include "album/track/Geodesy.h"
 #include "album/track/GpsTrack.h"
@@ -8,6 +9,9 @@
 
 #include "TrackTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,4 +262,25 @@ TEST(RouteEditing, PointUnderTheCursorWithinFivePixels) {
   EXPECT_EQ(RoutePointAt(route, v, p.x() + 5, p.y() - 5), 1);
   EXPECT_EQ(RoutePointAt(route, v, p.x() + 6, p.y()), -1);
   EXPECT_EQ(RoutePointAt(route, v, 400, 300), 0);
+}
+
+TEST(PictureMarkers, OpenOnlyAnExistingPictureOfTheProject) {
+  QTemporaryDir root;
+  const QString project = root.path() + "/Trip";
+  QDir().mkpath(project + "/Pictures");
+  QFile(project + "/Pictures/a.jpg").open(QIODevice::WriteOnly);
+  QFile(root.path() + "/outside.jpg").open(QIODevice::WriteOnly);
+  struct Case {
+    QString entry;
+    bool opens;
+  } cases[] = {
+      {"a.jpg", true},                          // found in Pictures
+      {project + "/Pictures/a.jpg", true},      // a full path inside the project
+      {"missing.jpg", false},
+      {root.path() + "/outside.jpg", false},    // an existing file elsewhere
+      {project + "/Pictures/../../outside.jpg", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!maps::PictureToOpen(c.entry, project).isEmpty(), c.opens) << c.entry.toStdString();
 }

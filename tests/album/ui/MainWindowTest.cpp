@@ -6,6 +6,7 @@
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapServerEditDialog.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProgressWindow.h"
@@ -336,6 +337,7 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
     collected.TranslateItem("DialogButtons", item);
   { TPreferencesDlg dialog; }
   { TProjectOptionsDlg dialog; }
+  { TMapServerEditDlg dialog(TTileServer{}, true); }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
   {
     TGpsTrack track;
