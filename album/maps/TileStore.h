@@ -22,7 +22,7 @@ const QImage& TileErrorImage();
 class TTileStore {
  public:
   // cacheRoot: the root of every server's folder; urlPattern names this server's folder.
-  TTileStore(const QString& cacheRoot, const QString& urlPattern, int memoryTiles = 400);
+  TTileStore(const QString& cacheRoot, const QString& urlPattern, int memoryTiles = 200);
 
   QString CacheDir() const { return fCacheDir; }
   // <folder>/<z>/<x> and <folder>/<z>/<x>/<y>.png.
