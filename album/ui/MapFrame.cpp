@@ -64,6 +64,10 @@ void TMapPanel::paintEvent(QPaintEvent*) {
   fFrame.PaintMap(p, size());
 }
 
+void TMapPanel::showEvent(QShowEvent*) {
+  if (!fFrame.fTilesMgr && fFrame.SelectedServer()) fFrame.RefreshTilesMgr();
+}
+
 void TMapPanel::resizeEvent(QResizeEvent*) {
   fFrame.fView.W = width();
   fFrame.fView.H = height();
@@ -259,7 +263,6 @@ TMapFrame::TMapFrame(QWidget* parent) : QWidget(parent) {
   if (fSelectedServer >= fServers.Count()) fSelectedServer = -1;
   ReloadMapMenu();
   RefreshTilesMgr();
-  Translate();
   SetActionsEnabled();
 }
 
@@ -433,6 +436,8 @@ void TMapFrame::RefreshTilesMgr() {
     return;
   }
   fWaypointsColor = server->WaypointsColor;
+  // Tiles are fetched only for a map on screen (the panel's first showing starts them).
+  if (!Panel->isVisible()) return;
   fTilesMgr = std::make_unique<maps::TTilesMgr>(*server, maps::TileCacheRoot());
   connect(fTilesMgr.get(), &maps::TTilesMgr::MapReady, this, &TMapFrame::MapReadyCallback,
           Qt::QueuedConnection);
@@ -679,13 +684,18 @@ void TMapFrame::DrawTrack(QPainter& p, const TGpsTrack& t, QSize size) {
   p.setRenderHint(QPainter::Antialiasing, false);
   const QRect visible(-2, -2, size.width() + 4, size.height() + 4);
   const QColor marked = Options().ElevationHighlightColor;
-  // Runs of one colour go out as one polyline; segments wholly outside the panel and points
-  // within a pixel of the last drawn one are skipped.
+  // Runs of one colour (within a few steps of the gradient, which the eye does not tell apart)
+  // go out as one polyline; segments wholly outside the panel and points within a pixel of the
+  // last drawn one are skipped.
+  auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 &&
+           std::abs(a.blue() - b.blue()) < 12;
+  };
   QPolygon run;
   QColor runColor;
   auto flush = [&] {
     if (run.size() >= 2) {
-      p.setPen(QPen(runColor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setPen(QPen(runColor, 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
       p.drawPolyline(run);
     }
     run.clear();
@@ -694,7 +704,7 @@ void TMapFrame::DrawTrack(QPainter& p, const TGpsTrack& t, QSize size) {
   for (int i = 1; i < n; ++i) {
     const TGpsPoint& pt = t.Points[i];
     const QPoint at(fView.x2scrX(pt.calcX), fView.y2scrY(pt.calcY));
-    if (at == last && i != n - 1) continue;
+    if (std::abs(at.x() - last.x()) <= 1 && std::abs(at.y() - last.y()) <= 1 && i != n - 1) continue;
     if (!visible.contains(at) && !visible.contains(last) &&
         !QRect(last, at).normalized().intersects(visible)) {
       flush();
@@ -702,7 +712,7 @@ void TMapFrame::DrawTrack(QPainter& p, const TGpsTrack& t, QSize size) {
       continue;
     }
     const QColor color = pt.ElevationMarked ? marked : ToQColor(pt.color);
-    if (run.isEmpty() || color != runColor) {
+    if (run.isEmpty() || !near(color, runColor)) {
       flush();
       runColor = color;
       run << last;

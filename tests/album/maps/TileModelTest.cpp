@@ -3,9 +3,14 @@
 #include "album/maps/TileDownloader.h"
 #include "album/maps/TileMath.h"
 #include "album/maps/TileServer.h"
+#include "album/maps/TileStore.h"
 #include "platform/SettingsStore.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -182,4 +187,41 @@ TEST(TileDownloads, CacheHeadersLongerThanThirtyDaysExtendTheTile) {
   const QByteArray in90 =
       QDateTime::fromSecsSinceEpoch(now + 90 * day, Qt::UTC).toString(Qt::RFC2822Date).toLatin1();
   EXPECT_NEAR(double(CacheLifetimeBeyond30Days("", in90, now)), 60.0 * day, 2);
+}
+
+TEST(TileStore, DecodesEitherTypeKeepsItsBoundAndRemembersFailures) {
+  QTemporaryDir dir;
+  TTileStore store(dir.path(), QStringLiteral("https://t.example.org/{z}/{x}/{y}.png"), 2);
+  EXPECT_EQ(store.CacheDir(), dir.path() + QStringLiteral("/t_example_org_png"));
+  EXPECT_EQ(store.GetTileFile(3, 4, 5), store.CacheDir() + QStringLiteral("/5/3/4.png"));
+  QImage tile(256, 256, QImage::Format_RGB32);
+  tile.fill(QColor(10, 200, 30));
+  for (int x = 0; x < 4; ++x) {
+    QDir().mkpath(store.GetTileDir(x, 0, 2));
+    // Tile 1 is JPEG content under the ".png" name, as a server may send it.
+    ASSERT_TRUE(tile.save(store.GetTileFile(x, 0, 2), x == 1 ? "JPG" : "PNG"));
+  }
+  EXPECT_FALSE(store.GetTile(0, 0, 2).isNull());
+  EXPECT_FALSE(store.GetTile(1, 0, 2).isNull());
+  EXPECT_EQ(store.ImgType(), QStringLiteral("jpg"));  // the type that worked is tried first
+  EXPECT_FALSE(store.GetTile(2, 0, 2).isNull());
+  EXPECT_FALSE(store.GetTile(3, 0, 2).isNull());
+  EXPECT_LE(store.MemoryCount(), 2);
+  // Outside the world, missing or undecodable: nothing, and nothing remembered.
+  EXPECT_TRUE(store.GetTile(4, 0, 2).isNull());
+  EXPECT_TRUE(store.GetTile(0, 1, 2).isNull());
+  QFile junk(store.GetTileFile(0, 2, 2));
+  QDir().mkpath(store.GetTileDir(0, 2, 2));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("<html>not a tile</html>");
+  junk.close();
+  EXPECT_TRUE(store.GetTile(0, 2, 2).isNull());
+  // A failed tile stays failed even when its file is there.
+  store.SetError(2, 0, 2);
+  EXPECT_TRUE(store.IsError(2, 0, 2));
+  EXPECT_TRUE(store.GetTile(2, 0, 2).isNull());
+  const QImage& e = TileErrorImage();
+  EXPECT_EQ(e.size(), QSize(30, 30));
+  EXPECT_EQ(e.pixelColor(20, 25), QColor(255, 0, 0));
+  EXPECT_EQ(e.pixelColor(4, 4), QColor(255, 255, 255));  // the letter
 }

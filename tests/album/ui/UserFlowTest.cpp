@@ -106,7 +106,7 @@ TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
     map.DragTo(at + QPoint(25, 25));
     map.EndDrag();
     EXPECT_NE(TaskRow(form, tagTaskDistance), before);
-    EXPECT_TRUE(form.LogBook()->Modified());
+    EXPECT_TRUE(form.Project().LogBook()->Modified());
   }
   form.Routes().MeasureTrackCommand(rtTriFAI);
   ASSERT_TRUE(form.Tracks().MapTrack()->Route);
