@@ -134,9 +134,8 @@ double CachePass(maptest::TTileTestServer& http, const QString& cacheRoot) {
   server.UrlPattern = http.Base() + QStringLiteral("/png/{z}/{x}/{y}.png");
   server.DownloadInterval = 0;
   maps::TTilesMgr mgr(server, cacheRoot);
-  mgr.PollMs = 1;
   std::unique_ptr<maps::TMapDescr> last;
-  QObject::connect(&mgr, &maps::TTilesMgr::MapReady, [&] {
+  QObject::connect(&mgr, &maps::TTilesMgr::MapReady, &mgr, [&] {  // queued to this thread
     if (auto m = mgr.GetMap()) last = std::move(m);
   });
   mgr.Start();

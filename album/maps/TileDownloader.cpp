@@ -49,6 +49,7 @@ QString TTileDownloader::EnqueueDownload(const QString& url, const QString& file
   QMutexLocker lock(&fLock);
   fPending = {id, url, file};
   fHasPending = true;
+  fWake.wakeAll();
   return id;
 }
 
@@ -74,15 +75,13 @@ void TTileDownloader::run() {
     TJob job;
     {
       QMutexLocker lock(&fLock);
+      if (!fHasPending) fWake.wait(&fLock, 20);  // woken by a new job
       if (fHasPending) {
         job = fPending;
         fHasPending = false;
       }
     }
-    if (job.id.isEmpty()) {
-      msleep(20);
-      continue;
-    }
+    if (job.id.isEmpty()) continue;
     const QString status = Download(http, job);
     {
       QMutexLocker lock(&fLock);

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -58,6 +59,7 @@ class TTileDownloader : public QThread {
   QString fUserAgent, fReferer;
   int fInterval = 500;
   QMutex fLock;  // guards fPending, fHasPending, fJobs
+  QWaitCondition fWake;
   TJob fPending;
   bool fHasPending = false;
   QHash<QString, QString> fJobs;  // id -> status of finished jobs

@@ -38,6 +38,7 @@ void TTilesMgr::RequestMap(double lon0, double lat0, double lon1, double lat1, i
                            int mapHeight) {
   QMutexLocker lock(&fLock);
   fRequest = {lon0, lat0, lon1, lat1, mapWidth, mapHeight, QImage(), true};
+  fWake.wakeAll();
 }
 
 std::unique_ptr<TMapDescr> TTilesMgr::GetMap() {
@@ -55,15 +56,13 @@ void TTilesMgr::run() {
     TMapDescr request;
     {
       QMutexLocker lock(&fLock);
+      if (!fRequest.newRequest) fWake.wait(&fLock, 20);  // woken by a request
       if (fRequest.newRequest) {
         request = fRequest;
         fRequest.newRequest = false;
       }
     }
-    if (!request.newRequest) {
-      msleep(20);
-      continue;
-    }
+    if (!request.newRequest) continue;
     ProcessRequest(request);
   }
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -53,7 +54,7 @@ class TTilesMgr : public QThread {
   int CurrentZoom() const { return fZoom; }
 
   // Pause between polls of the downloader [ms] and how many polls a tile may take.
-  int PollMs = 20;
+  int PollMs = 5;
   int MaxPolls = 1000;
 
  Q_SIGNALS:
@@ -75,6 +76,7 @@ class TTilesMgr : public QThread {
   TTileStore fStore;  // manager thread only
   std::unique_ptr<TTileDownloader> fDownloader;
   mutable QMutex fLock;  // guards fRequest and fPublished
+  QWaitCondition fWake;
   TMapDescr fRequest;
   std::unique_ptr<TMapDescr> fPublished;
   std::atomic<int> fZoom{-1};

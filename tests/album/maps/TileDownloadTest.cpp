@@ -143,7 +143,7 @@ namespace {
 struct TManager {
   TManager(const TTileServer& server, const QString& root) : mgr(server, root) {
     mgr.PollMs = 5;
-    QObject::connect(&mgr, &TTilesMgr::MapReady, [this] {
+    QObject::connect(&mgr, &TTilesMgr::MapReady, &mgr, [this] {  // queued to this thread
       if (auto m = mgr.GetMap()) {
         last = std::move(m);
         ++published;
