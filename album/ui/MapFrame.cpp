@@ -700,6 +700,15 @@ void TMapFrame::DrawTrack(QPainter& p, const TGpsTrack& t, QSize size) {
     }
     run.clear();
   };
+  // The stretch the chart or the points dialog marks: a dark band the coloured line runs on.
+  if (fTracks.Count() == 1 && &t == &fTracks[0] && fStretchFirst >= 0 && fStretchLast < n &&
+      fStretchFirst < fStretchLast) {
+    QPolygon stretch;
+    for (int i = fStretchFirst; i <= fStretchLast; ++i)
+      stretch << QPoint(fView.x2scrX(t.Points[i].calcX), fView.y2scrY(t.Points[i].calcY));
+    p.setPen(QPen(QColor(20, 20, 20), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(stretch);
+  }
   QPoint last(fView.x2scrX(t.Points[0].calcX), fView.y2scrY(t.Points[0].calcY));
   for (int i = 1; i < n; ++i) {
     const TGpsPoint& pt = t.Points[i];
@@ -721,15 +730,6 @@ void TMapFrame::DrawTrack(QPainter& p, const TGpsTrack& t, QSize size) {
     last = at;
   }
   flush();
-  // The stretch the chart or the points dialog marks.
-  if (fTracks.Count() == 1 && &t == &fTracks[0] && fStretchFirst >= 0 && fStretchLast < n &&
-      fStretchFirst < fStretchLast) {
-    QPolygon stretch;
-    for (int i = fStretchFirst; i <= fStretchLast; ++i)
-      stretch << QPoint(fView.x2scrX(t.Points[i].calcX), fView.y2scrY(t.Points[i].calcY));
-    p.setPen(QPen(QColor(0, 0, 0, 160), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(stretch);
-  }
   // Picture markers.
   if (fShowImages && t.PicPoints) {
     for (const TGpsWayPoint& pic : *t.PicPoints) {

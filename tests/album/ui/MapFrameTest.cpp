@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -219,4 +220,60 @@ TEST(MapFrame, ServerEditorShowsTheFieldsAndTheCacheFolder) {
   EXPECT_EQ(stored.UrlPattern, QStringLiteral("https://other.example.net/[z]/[x]/[y].jpg"));
   EXPECT_EQ(stored.WaypointsColor, 0x800000u);
   EXPECT_EQ(stored.Attribution, server.Attribution);
+}
+
+// The map side of the elevation chart and the track points dialog.
+TEST(MapFrame, HighlightsAPointAndAStretchAndReportsClickedPoints) {
+  std::unique_ptr<TGpsTrack> track = TriangleFlight();
+  ASSERT_TRUE(track);
+  track->Route.reset();
+  TMapFrame frame;
+  frame.resize(800, 600);
+  frame.show();
+  frame.ShowTrack(track.get());
+  const int i = track->Points.Count() / 2;
+  const TGpsPoint& p = track->Points[i];
+  const QPoint at(frame.View().x2scrX(p.calcX), frame.View().y2scrY(p.calcY));
+  auto ring = [&](const QImage& shot) {  // dark pixels on the circle of radius 5 around the point
+    int dark = 0;
+    for (const QPoint d : {QPoint(5, 0), QPoint(-5, 0), QPoint(0, 5), QPoint(0, -5)}) {
+      const QColor c = shot.pixelColor(at + d);
+      dark += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+    }
+    return dark;
+  };
+  EXPECT_LT(ring(frame.Panel->grab().toImage()), 2);
+  frame.HighlightPoint(i);
+  EXPECT_EQ(frame.HighlightedPoint(), i);
+  EXPECT_GE(ring(frame.Panel->grab().toImage()), 3);
+  frame.HighlightPoint(-1);
+  EXPECT_LT(ring(frame.Panel->grab().toImage()), 2);
+
+  // A stretch is drawn wide over the track: more dark pixels than without it.
+  auto darkPixels = [](const QImage& shot) {
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+      }
+    return n;
+  };
+  const int plain = darkPixels(frame.Panel->grab().toImage());
+  frame.HighlightStretch(i, i + 300);
+  const QImage stretched = frame.Panel->grab().toImage();
+  stretched.save(ScreenshotPath(QStringLiteral("map_highlight_stretch")), "PNG");
+  EXPECT_GT(darkPixels(stretched), plain + 300);
+  frame.HighlightStretch(-1, -1);
+  EXPECT_EQ(darkPixels(frame.Panel->grab().toImage()), plain);
+
+  // A click on a track point names it.
+  QSignalSpy clicked(&frame, &TMapFrame::PointClicked);
+  QTest::mouseClick(frame.Panel, Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(clicked.count(), 1);
+  const int got = clicked.first().at(0).toInt();
+  const TGpsPoint& q = track->Points[got];
+  EXPECT_LE(std::abs(frame.View().x2scrX(q.calcX) - at.x()), 5);
+  EXPECT_LE(std::abs(frame.View().y2scrY(q.calcY) - at.y()), 5);
+  EXPECT_EQ(frame.HighlightedPoint(), got);
 }
