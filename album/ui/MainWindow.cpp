@@ -121,6 +121,7 @@ void TMainForm::TranslateWindow() {
                           findChildren<QAction*>(Qt::FindDirectChildrenOnly));
   TranslateMenu(items, menuBar());
   Pages->Translate();
+  fTracks->TranslateViews();
   RetranslateProject();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the map and the information window's title.

@@ -35,7 +35,7 @@ class TMainForm : public QMainWindow, private IPageHost {
   void ReportLanguageProblems();
 
   // The help page of a topic in the user's language, opened in the default browser.
-  void ShowHelp(const QString& topic);
+  void ShowHelp(const QString& topic) override;
 
   // Start-up: loads the preferences and opens the last used project when it still exists. At
   // the very first start (no project ever opened) the shipped demo project is copied among the

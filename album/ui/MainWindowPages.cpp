@@ -54,8 +54,16 @@ void TMainForm::CreatePages() {
     Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
     Pages->MapFrame->ShowTrack(track);
   };
+  connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
   connect(Pages->MapFrame, &TMapFrame::TrackRouteChanged, this,
           [this](TGpsTrack* track) { fRoutes->RouteEdited(*track); });
+  // The chart's cursor and the points dialog's selection are marked on the map.
+  connect(fTracks, &TTracksPage::PointHighlighted, this, [this](TGpsTrack* track, int index) {
+    const TGpsTrackList& shown = Pages->MapFrame->Tracks();
+    if (shown.Count() == 1 && &shown[0] == track) Pages->MapFrame->HighlightPoint(index);
+  });
+  connect(fTracks, &TTracksPage::StretchMarked, this,
+          [this](TGpsTrack*, int, int) { Pages->MapFrame->Repaint(); });
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);
@@ -126,12 +134,14 @@ void TMainForm::SetActionsEnabled() {
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
+  fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
   DeleteAction->setEnabled(a.deleteSelected);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
   fTracks->RenameTrackAction->setEnabled(a.renameTrack);
   fTracks->ExportTrackAction->setEnabled(a.exportTrack);
+  fTracks->ShowTrackPointsAction->setEnabled(a.showTrackPoints);
   for (QAction* m : {fRoutes->MeasureTrackAction, fRoutes->OpenDistanceAction,
                      fRoutes->ReturnFlightAction, fRoutes->TurnpointFlightAction,
                      fRoutes->FAITriangleAction, fRoutes->PPMLivingstoneAction})

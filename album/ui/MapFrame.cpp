@@ -279,6 +279,12 @@ void TMapFrame::Translate() {
   ManageMapServersAction->setText(T("ManageMapServers", "Manage Map Servers"));
   AddMapServerAction->setText(T("AddMapServer", "Add Map Server"));
   MapMenu->setTitle(T("MapMenu", "Map"));
+  const char* const colorBy[][2] = {{"TrackMap.ColorBy.TrackNumber", "Track Number"},
+                                    {"TrackMap.ColorBy.GPSAltitude", "GPS Altitude"},
+                                    {"TrackMap.ColorBy.Vario", "Vario"},
+                                    {"TrackMap.ColorBy.TrackSpeed", "Track Speed"}};
+  for (int i = 0; i < 4; ++i)
+    ColorBy->setItemText(i, T(colorBy[i][0], colorBy[i][1]));
 }
 
 // ------------------------------------------------------------------------- what is shown

@@ -79,7 +79,9 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   left->setStretchFactor(1, 1);
   auto* right = new QSplitter(Qt::Vertical, tracks);
   MapFrame = new TMapFrame(right);
-  ChartArea = Placeholder(right, "ChartArea");
+  ChartArea = new QWidget(right);
+  ChartArea->setObjectName(QStringLiteral("ChartArea"));
+  (new QVBoxLayout(ChartArea))->setContentsMargins(0, 0, 0, 0);
   right->addWidget(MapFrame);
   right->addWidget(ChartArea);
   right->setStretchFactor(0, 3);
@@ -114,7 +116,6 @@ void TProjectPages::Translate() {
   RouteList->setHeaderLabels({T("RouteList.Route", "Route"), T("TrackList.Distance", "Distance")});
   RouteProps->setHeaderLabels(
       {T("TrackProps.Property", "Property"), T("TrackProps.Value", "Value")});
-  ChartArea->setText(T("ChartArea", "Elevation chart"));
   MapFrame->Translate();
 }
 

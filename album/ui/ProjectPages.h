@@ -40,6 +40,8 @@ class TProjectPages : public QTabWidget {
   int SelectedRecordRow() const;
   int SelectedRecordCount() const;
   void SelectRecordRow(int row);
+  // The record list's line of a row (also the import preview's).
+  static QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 
   // Tracks.
   void FillTracks(const std::vector<TTrackListGroup>& groups);
@@ -59,10 +61,7 @@ class TProjectPages : public QTabWidget {
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;
   TMapFrame* MapFrame;
-  QLabel* ChartArea;
+  QWidget* ChartArea;  // holds the elevation chart (the tracks page puts it there)
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
-
- private:
-  QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 };

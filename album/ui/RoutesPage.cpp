@@ -82,7 +82,8 @@ void TRoutesPage::RouteEdited(TGpsTrack& track) {
 void TRoutesPage::ShowRoute(TGpsTrack& track) {
   TLogBookDef* book = fHost.LogBook();
   if (!book) return;
-  // The task rows and the list item follow the new route.
+  // The task rows, the list item, the map and the chart's route labels follow the new route.
+  fTracks.RefreshElevationChart();
   TProjectPages& pages = fHost.ProjectPages();
   if (pages.TrackProps->topLevelItemCount() == 0) ShowTrack(&track);
   const TTaskValues values = TaskValues(track, Options(), Preferences().MeasureOptions);
