@@ -7,6 +7,7 @@
 #include "album/project/TrackCommands.h"
 #include "album/ui/EarthCommands.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapFrame.h"
 #include "album/ui/PictureCommands.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
@@ -53,8 +54,21 @@ void TMainForm::CreatePages() {
   fPictures = new TPictureCommands(*this, *fTracks, TracksMenu, this);
   fPictures->setObjectName(QStringLiteral("PictureCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
-  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
+    fRoutes->ShowTrack(track);
+    Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
+    Pages->MapFrame->ShowTrack(track);
+  };
   connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
+  connect(Pages->MapFrame, &TMapFrame::TrackRouteChanged, this,
+          [this](TGpsTrack* track) { fRoutes->RouteEdited(*track); });
+  // The chart's cursor and the points dialog's selection are marked on the map.
+  connect(fTracks, &TTracksPage::PointHighlighted, this, [this](TGpsTrack* track, int index) {
+    const TGpsTrackList& shown = Pages->MapFrame->Tracks();
+    if (shown.Count() == 1 && &shown[0] == track) Pages->MapFrame->HighlightPoint(index);
+  });
+  connect(fTracks, &TTracksPage::StretchMarked, this,
+          [this](TGpsTrack*, int, int) { Pages->MapFrame->Repaint(); });
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);

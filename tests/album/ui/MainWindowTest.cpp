@@ -9,6 +9,7 @@
 #include "album/ui/ImageInfoDialog.h"
 #include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapServerEditDialog.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProgressWindow.h"
@@ -352,6 +353,7 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   { TPreferencesDlg dialog; }
   { TImageInfoDlg dialog; }
   { TProjectOptionsDlg dialog; }
+  { TMapServerEditDlg dialog(TTileServer{}, true); }
   { TTracksDownload wizard{QString()}; }
   { TUploadWaypointsDlg upload; }
   // What the download and the upload log while they run.
