@@ -246,7 +246,8 @@ struct TTableRows {
   // the rest of the segment, so those columns are planar distances. A line too near north-south
   // or east-west to give them from its azimuth takes them from the local radii: no row falls
   // back to ellipsoidal distances for every column.
-  void Segment(int i, int s, float* d, TKCoef& k, TMeasureTrackStats& stats) const {
+  // The cells are out[c - base] for column c.
+  void Segment(int i, int s, float* out, int base, TKCoef& k, TMeasureTrackStats& stats) const {
     const int top = s * kSegment;
     const int lo = std::max(i + 1, top - kSegment + 1);
     int e = std::min(top, n - 1);
@@ -255,25 +256,26 @@ struct TTableRows {
     while (e >= lo) {
       if (k.kx > 1e-4 && k.ky > 1e-4) {
         const double kx = k.kx, ky = k.ky, fromLat = lat[i], fromLon = lon[i];
+        float* d = out + (lo - base);
         for (int c = lo; c <= e; ++c) {
           const double x = kx * (fromLon - lon[c]);
           const double y = ky * (fromLat - lat[c]);
-          d[c] = float(std::sqrt(x * x + y * y));
+          d[c - lo] = float(std::sqrt(x * x + y * y));
         }
         stats.InacurateDistanceCalls += e - lo + 1;
         return;
       }
-      d[e] = float(KDistanceAccurateOrLocal(stats, centres[i], centres[e],
-                                            VincentyInverse(centres[i].geo, centres[e].geo), k));
+      out[e - base] = float(KDistanceAccurateOrLocal(
+          stats, centres[i], centres[e], VincentyInverse(centres[i].geo, centres[e].geo), k));
       --e;
     }
   }
 
-  // The distances of row i into d[i + 1 .. n - 1], segment by segment from the last, with the
-  // coefficients k as the row before left them.
-  void Row(int i, float* d, TKCoef& k, TMeasureTrackStats& stats) const {
+  // The distances of row i into out[c - i] for the columns c = i + 1 .. n - 1, segment by
+  // segment from the last, with the coefficients k as the row before left them.
+  void Row(int i, float* out, TKCoef& k, TMeasureTrackStats& stats) const {
     for (int s = SegmentOf(n - 1); s >= SegmentOf(i + 1); --s)
-      Segment(i, s, d, k, stats);
+      Segment(i, s, out, i, k, stats);
   }
 };
 
@@ -287,17 +289,20 @@ constexpr int kThreadedTable = 1500;
 
 }  // namespace
 
-void TTrackAreasAndDist::ComputeSegment(const TLevel& level, int i, int s) const {
+int TTrackAreasAndDist::ComputeSegment(const TLevel& level, int i, int s) const {
   const int n = level.areas.Count();
   TKCoef k;
   if (s * kSegment > n - 1) k = RowEnd(level, i - 1);
-  float* d = level.dist.get() + level.rowStart[std::size_t(i)] - std::size_t(i);
-  RowsOf(n, level.centres, level.centreLat, level.centreLon).Segment(i, s, d, k, stats);
-  level.segmentDone[std::size_t(i) * std::size_t(level.segments) + std::size_t(s)] = 1;
+  const std::size_t at = level.pool.size() / kSegment;
+  level.pool.resize(level.pool.size() + kSegment);
+  RowsOf(n, level.centres, level.centreLat, level.centreLon)
+      .Segment(i, s, level.pool.data() + at * kSegment, FirstOfSegment(s), k, stats);
+  level.segmentAt[std::size_t(i) * std::size_t(level.segments) + std::size_t(s)] = int(at);
   if (s == SegmentOf(i + 1)) {
     level.rowEnd[std::size_t(i)] = k;
     level.rowEndKnown[std::size_t(i)] = 1;
   }
+  return int(at);
 }
 
 TKCoef TTrackAreasAndDist::RowEnd(const TLevel& level, int r) const {
@@ -386,6 +391,17 @@ struct TSegmentBounds {
 void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
   const int n = level.areas.Count();
   const std::size_t un = std::size_t(n);
+  if (level.lazy) {
+    level.segments = SegmentOf(n - 1) + 1;
+    level.segmentAt.assign(un * std::size_t(level.segments), -1);
+    level.pool.clear();
+    level.rowEnd.assign(un, TKCoef{});
+    level.rowEndKnown.assign(un, 0);
+    level.mlRows = 0;
+    level.mlFirst = n;
+    level.ml.clear();
+    return;
+  }
   level.rowStart.resize(un + 1);
   std::size_t offset = 0;
   for (std::size_t i = 0; i < un; ++i) {
@@ -393,18 +409,13 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
     offset += un - i;
   }
   level.rowStart[un] = offset;
-  // Every cell read is written below or on first use: no need to clear the memory first.
+  // Every cell is written below: no need to clear the memory first.
   level.dist = AllocateTable(offset);
   level.minLine = AllocateTable(offset);
-  if (level.lazy) {
-    FillLazyTables(level, progress);
-    return;
-  }
   float* dist = level.dist.get();
   float* minLine = level.minLine.get();
-  auto rowOf = [&](float* table, int i) {
-    return table + level.rowStart[std::size_t(i)] - std::size_t(i);
-  };
+  // Row i of a table: its column c at [c - i].
+  auto rowOf = [&](float* table, int i) { return table + level.rowStart[std::size_t(i)]; };
 
   progress.Start(QStringLiteral("Preparing..."), n);
   const TTableRows rows = RowsOf(n, level.centres, level.centreLat, level.centreLon);
@@ -455,8 +466,8 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
       rows.Row(i, d, k, stats);
     }
     float* m = rowOf(minLine, i);
-    d[i] = 0;
-    m[i] = 0;
+    d[0] = 0;
+    m[0] = 0;
     float tail = 1e8f;
     if (i == 0) {
       for (int e = n - 1; e > i; --e) {
@@ -464,8 +475,9 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
         m[e] = tail;
       }
     } else {
-      const float* previous = rowOf(minLine, i - 1);
-      for (int e = n - 1; e > i; --e) {
+      // The row above at column e: previous[e - i].
+      const float* previous = rowOf(minLine, i - 1) + 1;
+      for (int e = n - 1 - i; e > 0; --e) {
         tail = std::min(tail, d[e]);
         m[e] = std::min(tail, previous[e]);
       }
@@ -480,58 +492,57 @@ void TTrackAreasAndDist::FillTables(TLevel& level, IProgress& progress) {
   progress.Position(n);
 }
 
-void TTrackAreasAndDist::FillLazyTables(TLevel& level, IProgress& progress) {
+void TTrackAreasAndDist::GrowMinLines(const TLevel& level, int i, int j) const {
   const int n = level.areas.Count();
-  const std::size_t un = std::size_t(n);
-  level.segments = SegmentOf(n - 1) + 1;
-  level.segmentDone.assign(un * std::size_t(level.segments), 0);
-  level.rowEnd.assign(un, TKCoef{});
-  level.rowEndKnown.assign(un, 0);
-  float* dist = level.dist.get();
-  float* minLine = level.minLine.get();
-  auto rowOf = [&](float* table, int i) {
-    return table + level.rowStart[std::size_t(i)] - std::size_t(i);
-  };
+  // At least twice the rows and the columns held before: few regrowths.
+  const int rows = std::max(i + 1, std::min(n, 2 * level.mlRows));
+  const int first = std::min(j, std::max(0, n - 2 * (n - level.mlFirst)));
+  const int width = n - first;
+  std::vector<float> ml(std::size_t(rows) * std::size_t(width));
   const TSegmentBounds bounds(n, level.centreLat, level.centreLon);
 
-  progress.Start(QStringLiteral("Preparing..."), n);
-  // The closing bounds row by row, as in FillTables, but a segment of distances is computed only
-  // where it can lower them: a distance from area i to column e at least the row above's bound
-  // at e leaves the bounds of the row at e and before as they are (the row above's bounds only
-  // grow along it). A segment whose lower bound reaches the row above's bound at its last
-  // column is passed over; its distances come when they are used.
-  for (int i = 0; i < n; ++i) {
-    if (i % 200 == 0) progress.Position(i);
-    float* d = rowOf(dist, i);
-    float* m = rowOf(minLine, i);
-    const float* previous = i > 0 ? rowOf(minLine, i - 1) : nullptr;
-    d[i] = 0;
-    m[i] = 0;
-    const double la = level.centreLat[std::size_t(i)], lo = level.centreLon[std::size_t(i)];
+  // The closing bounds row by row, as FillTables takes them (the columns from `first` on need
+  // no others), but a segment of distances is used only where it can lower them: a distance
+  // from area r to column e at least the row above's bound at e leaves the bounds of the row at
+  // e and before as they are (the row above's bounds only grow along it). A segment whose lower
+  // bound reaches the row above's bound at its last column is passed over.
+  for (int r = 0; r < rows; ++r) {
+    // Row r at column e: m[e - first]; the row above: previous[e - first].
+    float* m = ml.data() + std::size_t(r) * std::size_t(width);
+    const float* previous = r > 0 ? m - width : nullptr;
+    const double la = level.centreLat[std::size_t(r)], lo = level.centreLon[std::size_t(r)];
+    const int from = std::max(r + 1, first);
     float tail = 1e8f;
-    for (int s = SegmentOf(n - 1); s >= SegmentOf(i + 1); --s) {
+    for (int s = SegmentOf(n - 1); s >= SegmentOf(from) && from < n; --s) {
       const int hi = std::min(s * kSegment, n - 1);
-      const int low = std::max(i + 1, s * kSegment - kSegment + 1);
-      if (previous && bounds.Least(la, lo, s) >= double(previous[hi])) {
+      const int low = std::max(from, FirstOfSegment(s));
+      if (previous && bounds.Least(la, lo, s) >= double(previous[hi - first])) {
         for (int e = hi; e >= low; --e)
-          m[e] = std::min(tail, previous[e]);
+          m[e - first] = std::min(tail, previous[e - first]);
         continue;
       }
-      EnsureSegment(level, i, hi);
+      const std::size_t slot = std::size_t(r) * std::size_t(level.segments) + std::size_t(s);
+      int at = level.segmentAt[slot];
+      if (at < 0) at = ComputeSegment(level, r, s);
+      // Column e of the segment at d[e - base].
+      const float* d = level.pool.data() + std::size_t(at) * kSegment;
+      const int base = FirstOfSegment(s);
       if (previous) {
         for (int e = hi; e >= low; --e) {
-          tail = std::min(tail, d[e]);
-          m[e] = std::min(tail, previous[e]);
+          tail = std::min(tail, d[e - base]);
+          m[e - first] = std::min(tail, previous[e - first]);
         }
       } else {
         for (int e = hi; e >= low; --e) {
-          tail = std::min(tail, d[e]);
-          m[e] = tail;
+          tail = std::min(tail, d[e - base]);
+          m[e - first] = tail;
         }
       }
     }
   }
-  progress.Position(n);
+  level.ml = std::move(ml);
+  level.mlRows = rows;
+  level.mlFirst = first;
 }
 
 QString TTrackAreasAndDist::GetStats() const {
