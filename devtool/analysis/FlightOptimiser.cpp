@@ -38,8 +38,8 @@ class PairDistances {
   std::unordered_map<std::uint64_t, double> fCache;
 };
 
-// Great-circle bounds of the ellipsoidal distances between fixes: any ellipsoidal distance lies
-// within [0.9944, 1.0046] times the great-circle distance between the same latitudes and
+// Bounds of the ellipsoidal distances between fixes from great circles: any ellipsoidal distance
+// lies within [0.9944, 1.0046] times the great-circle distance between the same latitudes and
 // longitudes on a sphere of 6371 km (the radii of curvature of WGS 84 lie between 6335.4 and
 // 6399.6 km), here widened by half a metre.
 class SphereBounds {
@@ -51,16 +51,21 @@ class SphereBounds {
       fUnit[p] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
     }
   }
-  double Least(int i, int j) const { return Arc(i, j) * 0.9944 - 0.5; }
-  double Most(int i, int j) const { return Arc(i, j) * 1.0046 + 0.5; }
+  // The great-circle distance 2 R asin(h) from the half chord h lies within [2 R h,
+  // 2 R h / sqrt(1 - h²)] (asin h <= tan(asin h)): no arc sine needed.
+  double Least(int i, int j) const { return 2 * kR * HalfChord(i, j) * 0.9944 - 0.5; }
+  double Most(int i, int j) const {
+    const double h = std::min(HalfChord(i, j), 0.999);
+    return 2 * kR * h / std::sqrt(1 - h * h) * 1.0046 + 0.5;
+  }
 
  private:
   static constexpr double kR = 6371000;
-  double Arc(int i, int j) const {
+  double HalfChord(int i, int j) const {
     const std::array<double, 3>& a = fUnit[static_cast<std::size_t>(i)];
     const std::array<double, 3>& b = fUnit[static_cast<std::size_t>(j)];
     const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
-    return 2 * kR * std::asin(std::min(1.0, std::sqrt(x * x + y * y + z * z) / 2));
+    return std::sqrt(x * x + y * y + z * z) / 2;
   }
   std::vector<std::array<double, 3>> fUnit;
 };
@@ -195,10 +200,15 @@ bool ScanTriangle(PairDistances& distances, const SphereBounds& sphere, int last
   for (int g = 0; g < 5; ++g) {
     int index[5] = {};
     std::copy(best.route.index.begin(), best.route.index.begin() + 5, index);
-    const int from = g == 0 ? 0 : g == 1 ? index[0] : index[g - 1] + 1;
-    const int to = g == 4 ? lastIndex : g == 3 ? index[4] : index[g + 1] - 1;
+    // The start at or before the first corner, the finish at or after the third.
+    const int from = g <= 1 ? 0 : g == 4 ? index[3] : index[g - 1] + 1;
+    const int to = g >= 3 ? lastIndex : g == 0 ? index[1] : index[g + 1] - 1;
     for (int i = from; i <= to; ++i) {
       if (i == best.route.index[g]) continue;
+      // The first corner may move before the start and the third beyond the finish: the start
+      // or the finish then moves along to the same fix.
+      const int start = g == 1 ? std::min(i, index[0]) : index[0];
+      const int finish = g == 3 ? std::max(i, index[4]) : index[4];
       // Bounds of the legs (corner 1-2, 2-3, 3-1) and the closing with point g at i; the legs it
       // does not touch are those of the best route.
       double least[4], most[4];
@@ -214,6 +224,7 @@ bool ScanTriangle(PairDistances& distances, const SphereBounds& sphere, int last
       if (g == 1) bound(0, i, index[2]), bound(2, index[3], i);
       if (g == 2) bound(0, index[1], i), bound(1, i, index[3]);
       if (g == 3) bound(1, index[2], i), bound(2, i, index[1]);
+      if (start != index[0] || finish != index[4]) bound(3, start, finish);
       const double longest = most[0] + most[1] + most[2];
       const double shortest = least[0] + least[1] + least[2];
       if (longest - std::max(0.0, least[3]) <= best.value) continue;
@@ -221,13 +232,14 @@ bool ScanTriangle(PairDistances& distances, const SphereBounds& sphere, int last
       if (fai &&
           (most[0] < 0.28 * shortest || most[1] < 0.28 * shortest || most[2] < 0.28 * shortest))
         continue;
-      index[g] = i;
-      const Measure m = Evaluate(distances, index, 5, rule, gap);
-      index[g] = best.route.index[g];
+      int moved[5] = {start, index[1], index[2], index[3], finish};
+      moved[g] = i;
+      const Measure m = Evaluate(distances, moved, 5, rule, gap);
       if (Score(m) > Score(best)) {
         best = m;
-        index[g] = i;
         gained = true;
+        // Only point g, and the start or the finish with it, moved: the range stays.
+        std::copy(best.route.index.begin(), best.route.index.begin() + 5, index);
       }
     }
   }
@@ -295,6 +307,14 @@ void Climb(PairDistances& distances, const SphereBounds* sphere, int lastIndex, 
 
 namespace {
 
+// The reduced points lie some points / n fixes apart: the best fixes may lie anywhere between
+// them. Climb moves a point within twice that.
+int ClimbWindow(std::span<const TrackPointRecord> points, const FlightTables& tables) {
+  const int last = static_cast<int>(points.size()) - 1;
+  const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
+  return std::max(2, 2 * spacing);
+}
+
 // RefineRoute, telling whether the route keeps the rule.
 Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tables,
                const ReducedRoute& route, RefineRule rule, double gap, const SphereBounds* sphere) {
@@ -309,10 +329,7 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
       if (index >= 0 && index <= last) valid[g] |= 1 << o;
     }
   }
-  // The reduced points lie some points / n fixes apart: the best fixes may lie anywhere
-  // between them.
-  const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
-  const int window = std::max(2, 2 * spacing);
+  const int window = ClimbWindow(points, tables);
   PairDistances distances(points);
   Measure best;
   if (BestCombination(distances, candidates, valid, route.count, rule, gap, best)) {
@@ -332,20 +349,21 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap) {
   if (route.count == 0) return OptimisedRoute{};
-  if (!(route.count == 5 && TriangleRule(rule)))
-    return Refine(points, tables, route, rule, gap, nullptr).route;
-  const SphereBounds sphere(points);
-  return Refine(points, tables, route, rule, gap, &sphere).route;
+  return Refine(points, tables, route, rule, gap, nullptr).route;
 }
 
 OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                                std::span<const ReducedRoute> starts, RefineRule rule, double gap) {
-  Measure best;
+  // The FAI triangle's best lies on its share rule, where the best of the reduced points often
+  // leads elsewhere: each start's climb ends with the whole ranges of its points.
   std::optional<SphereBounds> sphere;
+  if (rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle)
+    sphere.emplace(points);
+  Measure best;
   for (const ReducedRoute& start : starts) {
     if (start.count == 0) continue;
-    if (!sphere && start.count == 5 && TriangleRule(rule)) sphere.emplace(points);
-    const Measure m = Refine(points, tables, start, rule, gap, sphere ? &*sphere : nullptr);
+    const Measure m =
+        Refine(points, tables, start, rule, gap, sphere && start.count == 5 ? &*sphere : nullptr);
     if (m.admissible && (!best.admissible || m.value > best.value)) best = m;
   }
   return best.route;
