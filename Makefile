@@ -2,10 +2,11 @@
 # make test   install what is missing, build with AddressSanitizer and UBSan, run every test
 # make bench  build the release configuration and run the benchmarks
 # make fuzz   build the fuzz targets with clang's libFuzzer and run each FUZZ_SECONDS (60)
+# make package  build the Debian package (build/release/odyssa_*.deb) and check it
 
 SHELL := /bin/bash
 .DEFAULT_GOAL := run
-.PHONY: run test bench fuzz bootstrap release test-build clean
+.PHONY: run test bench fuzz package bootstrap release test-build clean
 
 JOBS ?= $(shell nproc)
 # ccache hits across clones only with these two.
@@ -45,6 +46,12 @@ test: test-build
 bench: release
 	@cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+package: release
+	@cmake --build build/release -j $(JOBS) --target odyssa Navdrop
+	@rm -f build/release/odyssa_*.deb
+	@cd build/release && cpack -G DEB >/dev/null
+	@packaging/check-package build/release/odyssa_*.deb
 
 FUZZ_SECONDS ?= 60
 fuzz: bootstrap

@@ -11,7 +11,8 @@ QString ExecutableFolder();
 // The read-only data shipped with the album (language files, base logbook definitions,
 // report templates, models). Looked for, in this order: the folder named by the environment
 // variable ODYSSA_DATA_DIR; <executable>/../share/odyssa (installed); the data folder of the
-// source tree the program was built from. A candidate counts when it holds the folder "LNG".
+// source tree the program was built from, only for a program that runs inside its build tree.
+// A candidate counts when it holds the folder "LNG".
 // Empty when none is found.
 QString DataFolder();
 

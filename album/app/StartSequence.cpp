@@ -49,8 +49,15 @@ TAlbumCommandLine ParseAlbumCommandLine(const QStringList& arguments) {
         break;
       }
       line.ScreenshotFile = arguments[++i];
+    } else if (a.startsWith('-')) {
+      line.Error = QStringLiteral("unknown option %1").arg(a);
+      break;
+    } else if (line.ProjectFile.isEmpty()) {
+      line.ProjectFile = a;  // the desktop passes the file the user opened
+    } else {
+      line.Error = QStringLiteral("only one project can be opened");
+      break;
     }
-    // Other arguments are left for later use (files to open).
   }
   return line;
 }
@@ -59,6 +66,7 @@ int RunAlbum(QApplication& app) {
   QApplication::setOrganizationName(kProgram);
   QApplication::setApplicationName(QStringLiteral("odyssa"));
   QApplication::setApplicationDisplayName(QStringLiteral("Odyssa"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("odyssa"));  // its menu entry and icon
 
   const TAlbumCommandLine commandLine = ParseAlbumCommandLine(app.arguments().mid(1));
   if (!commandLine.Error.isEmpty()) {
@@ -103,7 +111,7 @@ int RunAlbum(QApplication& app) {
     QCoreApplication::exit(0);  // every running event loop, without asking the windows
   });
   mainForm.show();
-  mainForm.InitOnStart(interactive);
+  mainForm.InitOnStart(interactive, commandLine.ProjectFile);
 
   int status = 0;
   if (interactive) {

@@ -9,6 +9,7 @@ class QApplication;
 struct TAlbumCommandLine {
   bool TranslatorMode = false;  // first argument "-defl"
   QString ScreenshotFile;       // --screenshot FILE: grab the window, then end
+  QString ProjectFile;          // a project to open: its logbook file (.tra) or its folder
   QString Error;                // what was wrong with the arguments
 };
 

@@ -217,8 +217,9 @@ void TMainForm::ProjectClosed() {
   UpdateCaption();
 }
 
-void TMainForm::InitOnStart(bool interactive) {
+void TMainForm::InitOnStart(bool interactive, const QString& projectToOpen) {
   Preferences().LoadSettings();
+  if (!projectToOpen.isEmpty() && OpenNamedProject(projectToOpen)) return;
   const bool hadProject = !project::LastUsedProject().isEmpty();
   if (fProject->OpenLastUsedProject()) {
     UpdateCaption();
@@ -241,6 +242,21 @@ void TMainForm::InitOnStart(bool interactive) {
   }
   if (!hadProject && interactive) NewProjectCommand();
   InitRecentMenu(QString());
+}
+
+bool TMainForm::OpenNamedProject(const QString& path) {
+  const QFileInfo info(path);
+  const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+  const QString logBook = project::LogBookFile(folder);
+  const bool isLogBook = info.isDir() || info.absoluteFilePath() == QFileInfo(logBook).absoluteFilePath();
+  if (!info.exists() || !isLogBook || !QFileInfo::exists(logBook)) {
+    platform::AppMessageBox().ShowMessage(
+        Tr(QStringLiteral("Main"), QStringLiteral("NoProjectFile"),
+           QStringLiteral("%1 is not the logbook file of a project.")).arg(QDir::toNativeSeparators(path)),
+        platform::MsgIcon::Error, platform::mbOK);
+    return false;
+  }
+  return OpenProject(folder);
 }
 
 bool TMainForm::OpenProject(const QString& projectFolder) {

@@ -40,9 +40,14 @@ class TMainForm : public QMainWindow, private IPageHost {
   // Start-up: loads the preferences and opens the last used project when it still exists. At
   // the very first start (no project ever opened) the shipped demo project is copied among the
   // user's projects and opened; without one, and when interactive, a new project is offered.
-  void InitOnStart(bool interactive);
+  // A project named on the command line (its logbook file or its folder) is opened instead;
+  // when it cannot be, the user is told why and the start goes on as without it.
+  void InitOnStart(bool interactive, const QString& projectToOpen = QString());
   // Opens a project folder into the window (caption, recent menu); false on a load error.
   bool OpenProject(const QString& projectFolder);
+  // Opens the project of a logbook file (<folder>/<folder name>.tra) or of a project folder;
+  // anything else is reported and gives false.
+  bool OpenNamedProject(const QString& path);
   // Closes the open project (saving without asking with autoSave); false when the user
   // cancelled or the save failed.
   bool CloseProject(bool autoSave);

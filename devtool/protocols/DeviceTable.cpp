@@ -5,6 +5,7 @@
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
+#include "devtool/protocols/mtk/MtkRoutines.h"
 
 #include <initializer_list>
 
@@ -45,7 +46,8 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial, nullptr},
     {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},
     {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial, nullptr},
-    {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial, nullptr},
+    {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,
+     mtk::MtkTransfer},
     {pt::kIqBasic, "IQ Basic and Flytec 6015", Functions({0, 1, 3, 9}), fc::kIqBasic, DL::Serial,
      nullptr},
     {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({0, 1, 3, 9}),

@@ -22,6 +22,7 @@ void StartDriver() {
 int RunInteractive(int& argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Navdrop"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("navdrop"));  // its menu entry and icon
   QtDriverUi ui;
   SetDriverUi(&ui);
   DriverUiWaypointIdQuestion question;

@@ -1,17 +1,19 @@
 // navdrop-sim: plays a device on a pseudo-terminal so that the device tool can be tried
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
-//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array]]
-//               [--baud N] [--link PATH] [--quiet]
+//   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
+//                --mtk [POINTS]] [--baud N] [--link PATH] [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
 // waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
-// software 4.00) that sends no protocol array. --baud paces the answers to a line of that speed;
+// software 4.00) that sends no protocol array. --mtk plays an MTK logger whose flash memory holds
+// POINTS fixes (default 10000). --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
 
@@ -36,7 +38,7 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array]] [--baud N] [--link PATH] [--quiet]\n");
+               "[--no-protocol-array] | --mtk [POINTS]] [--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
 
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool garmin = false, protocolArray = true;
   int garminPoints = 1000, garminWaypoints = 50;
+  bool mtk = false;
+  int mtkPoints = 10000;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -95,6 +99,9 @@ int main(int argc, char** argv) {
       garmin = true;
       if (number(i + 1)) garminPoints = std::atoi(argv[++i]);
       if (number(i + 1)) garminWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--mtk") {
+      mtk = true;
+      if (number(i + 1)) mtkPoints = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
       protocolArray = false;
     } else if (arg == "--quiet") {
@@ -133,7 +140,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (garmin && !script.empty()) return Usage();
+  if (int(garmin) + int(mtk) + int(!script.empty()) > 1) return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
   GarminUnitSetup setup = DemoGarminSetup(garminPoints, garminWaypoints);
@@ -147,7 +154,11 @@ int main(int argc, char** argv) {
   }
   GarminUnit unit(setup);
   GarminSerialDevice garminDevice(unit);
+  MtkLoggerState mtkState;
+  if (mtk) mtkState.memory = BuildMtkImage(DemoMtkFixes(mtkPoints), {}, mtkState.used);
+  MtkLoggerDevice mtkDevice(mtkState);
   Device& played = garmin           ? static_cast<Device&>(garminDevice)
+                   : mtk            ? static_cast<Device&>(mtkDevice)
                    : script.empty() ? static_cast<Device&>(echo)
                                     : scripted;
   LoggingDevice logging(played, quiet);

@@ -128,6 +128,33 @@ TEST(AlbumCommandLine, Arguments) {
   EXPECT_FALSE(ParseAlbumCommandLine({"x", "-defl"}).TranslatorMode);  // only as first argument
   EXPECT_EQ(ParseAlbumCommandLine({"--screenshot", "a.png"}).ScreenshotFile, QString("a.png"));
   EXPECT_FALSE(ParseAlbumCommandLine({"--screenshot"}).Error.isEmpty());
+  const TAlbumCommandLine withProject = ParseAlbumCommandLine({"--screenshot", "a.png", "/p/p.tra"});
+  EXPECT_EQ(withProject.ProjectFile, QString("/p/p.tra"));
+  EXPECT_TRUE(withProject.Error.isEmpty());
+  EXPECT_FALSE(ParseAlbumCommandLine({"a.tra", "b.tra"}).Error.isEmpty());
+  EXPECT_FALSE(ParseAlbumCommandLine({"--open", "a.tra"}).Error.isEmpty());
+}
+
+// The desktop opens a logbook file by starting the album with it.
+TEST_F(AlbumStart, OpensTheProjectOfALogbookFileGivenOnTheCommandLine) {
+  const QString shot = home.filePath("w.png");
+  ASSERT_EQ(Start({"--screenshot", shot}).exitCode, 0);  // the first start copies the demos
+  const QString flights = home.path() + "/Documents/My Odyssas/Demo Flights";
+  const QString walks = home.path() + "/Documents/My Odyssas/Demo Walks";
+  ASSERT_EQ(Setting("LastUsedProject"), flights);
+
+  ProcessResult run = Start({"--screenshot", shot, walks + "/Demo Walks.tra"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(Setting("LastUsedProject"), walks);
+
+  // A file that is not a project's logbook is reported; the last project opens as usual.
+  for (const QString& notAProject : QStringList{
+           walks + "/GPS Tracks/2010-08-05 Cerknica lake walk.gpx", home.filePath("gone.tra")}) {
+    run = Start({"--screenshot", shot, notAProject});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("is not the logbook file of a project")) << run.err.toStdString();
+    EXPECT_EQ(Setting("LastUsedProject"), walks);
+  }
 }
 
 TEST(NavdropStart, AnswersItsVersion) {

@@ -1,10 +1,11 @@
-// The built Navdrop run with options as the album runs it: against a simulated Garmin unit on a
-// pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
+// logger) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
 
@@ -302,6 +303,70 @@ TEST_F(NavdropCommandLine, HelpShowsTheOneCommandDownload) {
   ASSERT_TRUE(help.waitForFinished(10000));
   EXPECT_EQ(help.exitCode(), 0);
   EXPECT_TRUE(help.readAllStandardOutput().contains("/gps=garmin /win=0 /exit"));
+}
+
+// The points of a GPSBabel unicsv file: "latitude,longitude,date time" per point, in order.
+QStringList UnicsvPoints(const QString& text) {
+  QStringList points;
+  const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return points;
+  const QStringList head = lines[0].trimmed().split(',');
+  const auto lat = head.indexOf("Latitude"), lon = head.indexOf("Longitude");
+  const auto date = head.indexOf("Date"), time = head.indexOf("Time");
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QStringList f = lines[i].trimmed().split(',');
+    if (f.size() <= std::max({lat, lon, date, time})) continue;
+    points << QString("%1,%2,%3 %4")
+                  .arg(f[lat].toDouble(), 0, 'f', 5)
+                  .arg(f[lon].toDouble(), 0, 'f', 5)
+                  .arg(f[date], f[time].left(8));
+  }
+  return points;
+}
+
+// An MTK logger read three ways give the same points: Navdrop over the line, GPSBabel's own
+// "mtk" reader over the same line, and GPSBabel's "mtk-bin" reader on the logger's memory image.
+TEST_F(NavdropCommandLine, MtkLoggerGivesTheSamePointsAsGpsBabelReadsFromIt) {
+  MtkLoggerState state;
+  state.memory = BuildMtkImage(DemoMtkFixes(3000), {}, state.used);
+  MtkLoggerDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("mtk.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=mtk", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  EXPECT_TRUE(state.logging);  // switched on again
+
+  // GPSBabel's serial reader leaves a copy of the memory in data.bin of its working folder.
+  QProcess serial;
+  serial.setWorkingDirectory(dir.path());
+  serial.start("gpsbabel", {"-t", "-i", "mtk", "-f", Port(), "-o", "unicsv", "-F", Path("serial.csv")});
+  ASSERT_TRUE(serial.waitForFinished(60000));
+  EXPECT_EQ(serial.exitCode(), 0) << serial.readAllStandardError().toStdString();
+  sim.Stop();
+
+  QFile image(Path("image.bin"));
+  ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+  image.write(reinterpret_cast<const char*>(state.memory.data()), qint64(state.memory.size()));
+  image.close();
+
+  const auto tracks = [this](const QString& in, const QString& format) {
+    QProcess babel;
+    babel.start("gpsbabel", {"-t", "-i", format, "-f", in, "-o", "unicsv", "-F", "-"});
+    EXPECT_TRUE(babel.waitForFinished(30000));
+    EXPECT_EQ(babel.exitCode(), 0) << babel.readAllStandardError().toStdString();
+    return UnicsvPoints(QString::fromUtf8(babel.readAllStandardOutput()));
+  };
+  const QStringList ours = tracks(plt, "ozi");
+  QFile serialCsv(Path("serial.csv"));
+  ASSERT_TRUE(serialCsv.open(QIODevice::ReadOnly));
+  const QStringList overTheLine = UnicsvPoints(QString::fromUtf8(serialCsv.readAll()));
+  const QStringList fromImage = tracks(Path("image.bin"), "mtk-bin");
+  ASSERT_EQ(ours.size(), 3000);
+  EXPECT_EQ(ours, overTheLine);
+  EXPECT_EQ(ours, fromImage);
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+// Downloads and erases against the simulated MTK logger on an in-memory line: the answers read
+// by the reader thread, the logging state kept, and every fault ending the transfer cleanly.
+
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/FamilyCode.h"
+#include "devtool/access/GpsAccess.h"
+#include "devtool/access/MemoryLine.h"
+#include "devtool/access/Pause.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/DriverUi.h"
+#include "devtool/core/Settings.h"
+#include "devtool/protocols/mtk/MtkRoutines.h"
+#include "tests/sim/FaultInjectingPort.h"
+#include "tests/sim/MtkSim.h"
+#include "tests/sim/TransferRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fn = access_function;
+
+namespace {
+
+constexpr const char* kPort = "/dev/sim-mtk";
+
+// TickCount factor times faster than real time, so the logger's silences pass quickly.
+class FastClock {
+ public:
+  explicit FastClock(int factor) {
+    const auto start = std::chrono::steady_clock::now();
+    fPrevious = SetTickSource([start, factor] {
+      const auto real = std::chrono::steady_clock::now() - start;
+      return 1000 + static_cast<std::uint64_t>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(real).count()) *
+                        static_cast<std::uint64_t>(factor) / 1000;
+    });
+  }
+  ~FastClock() { SetTickSource(fPrevious); }
+
+ private:
+  TickSource fPrevious;
+};
+
+struct MtkRun {
+  TransferRun run;
+  std::vector<std::string> boxes, status, notes, product;
+  TrackLogDescription description;
+  bool portClosed = false;
+};
+
+void Fill(MtkLoggerState& state, int fixes, bool logging = true) {
+  state.memory = BuildMtkImage(DemoMtkFixes(fixes), {}, state.used);
+  state.logging = logging;
+}
+
+class MtkTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    SetCommandLineTimeout(0);
+    fPrevious = SetPortOpener(&fOpener);
+    SetSettingText(Setting::PortName, kPort);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitForIdle());
+    SetPortOpener(fPrevious);
+  }
+
+  MtkRun Run(MtkLoggerState& state, int function, SimFaults line = {},
+             SerialPortOpener* opener = nullptr, std::function<void()> during = {}) {
+    fOpener.Remove(kPort);
+    std::shared_ptr<MemoryLine> memory = fOpener.Line(kPort);
+    MtkLoggerDevice device(state);
+    MemoryDeviceLink link(memory);
+    Simulator simulator(link, device, line);
+    simulator.Start();
+    SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
+    fUi->Clear();
+    TransferRecorder recorder;
+    TransferRequest request;
+    request.function = function;
+    request.type = protocol_type::kMtk;
+    request.owner = &recorder;
+    MtkRun r;
+    TrackLogDescription* description = &r.description;
+    std::jthread side;
+    if (during) side = std::jthread(during);
+    r.run = RunTransfer(
+        [description](GpsAccessBlock& block) {
+          const int result = mtk::MtkTransfer(block);
+          *description = block.description;
+          return result;
+        },
+        std::move(request), 20000);
+    if (side.joinable()) side.join();
+    if (opener) SetPortOpener(previous);
+    simulator.Stop();
+    r.portClosed = !memory->HostOpen();
+    for (const auto& box : fUi->Boxes()) r.boxes.push_back(box.caption + ": " + box.text);
+    using Kind = TransferRecorder::Kind;
+    r.status = recorder.Texts(Kind::Status);
+    r.notes = recorder.Texts(Kind::Notify);
+    r.product = recorder.Texts(Kind::Product);
+    return r;
+  }
+
+  ScopedDriverUi fUi;
+  ScopedPauses fPauses;
+  MemoryPortOpener fOpener;
+  SerialPortOpener* fPrevious = nullptr;
+};
+
+bool Shown(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+TEST_F(MtkTransfer, DownloadReadsTheUsedMemoryAndLeavesLoggingAsItWas) {
+  for (const bool logging : {true, false}) {
+    SCOPED_TRACE(logging);
+    MtkLoggerState state;
+    Fill(state, 3000, logging);
+    const MtkRun r = Run(state, fn::kReadTrackLog);
+    ASSERT_EQ(r.run.result, 3000) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_TRUE(r.boxes.empty());
+    const TrackPoints* points = std::any_cast<TrackPoints>(&r.run.data);
+    ASSERT_TRUE(points && points->size() == 3000u);
+    EXPECT_EQ(r.description.familyCode, family_code::kMtk);
+    EXPECT_TRUE(r.description.utc);
+    EXPECT_EQ(state.chunkRequests, static_cast<int>((state.used + 255) / 256));
+    EXPECT_EQ(state.logging, logging);
+    EXPECT_TRUE(Shown(r.product, "Pentagram: AXN_1.0-B_1.3_C01,0001"));
+    EXPECT_TRUE(Shown(r.status, "3000 points received"));
+    EXPECT_TRUE(r.portClosed);
+  }
+}
+
+TEST_F(MtkTransfer, EraseEmptiesTheMemoryAndRestartsLogging) {
+  MtkLoggerState state;
+    Fill(state, 100, true);
+  const MtkRun r = Run(state, fn::kEraseTrackLog);
+  EXPECT_EQ(r.run.result, 0);
+  EXPECT_TRUE(state.erased);
+  EXPECT_TRUE(state.logging);
+  EXPECT_TRUE(Shown(r.status, "Erasing (30)"));
+  EXPECT_EQ(r.status.back(), "Erase completed");
+}
+
+TEST_F(MtkTransfer, AChunkAnsweredForAnotherAddressIsAskedForAgain) {
+  MtkLoggerState state;
+    Fill(state, 50);
+  state.misaddressedChunks = 1;
+  FastClock clock(20);
+  const MtkRun r = Run(state, fn::kReadTrackLog);
+  ASSERT_EQ(r.run.result, 50);
+  EXPECT_EQ(state.chunkRequests, static_cast<int>((state.used + 255) / 256) + 1);
+}
+
+TEST_F(MtkTransfer, SilenceAndBrokenMemoryEndWithTheirMessage) {
+  SetCommandLineTimeout(2);
+  FastClock clock(25);
+  {
+    MtkLoggerState state;
+    Fill(state, 10);
+    SimFaults silent;
+    silent.silent = true;
+    const MtkRun r = Run(state, fn::kReadTrackLog, silent);
+    EXPECT_EQ(r.run.result, -1);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Get product information: No product data received");
+  }
+  {
+    MtkLoggerState state;
+    Fill(state, 10);
+    state.used = 0;
+    const MtkRun r = Run(state, fn::kReadTrackLog);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Get memory used: Zero used memory");
+  }
+  {
+    MtkLoggerState state;
+    Fill(state, 10);
+    state.used = 64u * 1024 * 1024 + 1;  // a logger that claims more than it can have
+    const MtkRun r = Run(state, fn::kReadTrackLog);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Get memory used: More than 64MB....");
+  }
+  {
+    MtkLoggerState state;
+    Fill(state, 10);
+    state.memory[511] = 0;  // the first sector's header mark
+    const MtkRun r = Run(state, fn::kReadTrackLog);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Parse log data: Bad header block");
+    EXPECT_FALSE(r.run.data.has_value());
+  }
+}
+
+// Every failing port operation, at every step, ends the transfer with one box, -1, nothing
+// handed back, the port closed and the slot free.
+TEST_F(MtkTransfer, APortThatFailsAtAnyStepEndsTheTransferCleanly) {
+  for (const int function : {fn::kReadTrackLog, fn::kEraseTrackLog}) {
+    MtkLoggerState counted;
+    Fill(counted, 40);
+    FaultInjectingOpener counting(fOpener, -1);
+    ASSERT_GE(Run(counted, function, {}, &counting).run.result, 0);
+    const int operations = counting.Operations();
+    // The reader thread polls the line: the count varies from run to run, so a sweep step past
+    // the end may succeed.
+    for (int failAt = 0; failAt < operations; failAt += 3) {
+      MtkLoggerState state;
+    Fill(state, 40);
+      FaultInjectingOpener faulty(fOpener, failAt);
+      const MtkRun r = Run(state, function, {}, &faulty);
+      const std::string where = std::to_string(function) + " at " + std::to_string(failAt);
+      if (r.run.result >= 0) continue;
+      EXPECT_EQ(r.run.completions, 1) << where;
+      ASSERT_EQ(r.boxes.size(), 1u) << where;
+      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
+                  r.boxes[0].find("Could not open") != std::string::npos ||
+                  r.boxes[0].find("Error while initialising port") != std::string::npos)
+          << where << ": " << r.boxes[0];
+      EXPECT_FALSE(r.run.data.has_value()) << where;
+      EXPECT_TRUE(r.portClosed) << where;
+      EXPECT_FALSE(GpsAccessRunning()) << where;
+    }
+  }
+}
+
+TEST_F(MtkTransfer, AStopDuringTheChunksEndsPromptlyWithoutABox) {
+  MtkLoggerState state;
+    Fill(state, 20000);
+  std::chrono::steady_clock::time_point asked;
+  const MtkRun r = Run(state, fn::kReadTrackLog, {}, nullptr, [&] {
+    while (state.chunkRequests < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    asked = std::chrono::steady_clock::now();
+    AbortGpsAccess();
+  });
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+  EXPECT_EQ(r.run.result, -1);
+  EXPECT_TRUE(r.boxes.empty());
+  EXPECT_EQ(r.status.back(), "Transfer aborted");
+  EXPECT_LT(ms, 2000);
+  EXPECT_TRUE(r.portClosed);
+}
