@@ -2,6 +2,9 @@
 
 #include "album/earth/KmlWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,9 +22,26 @@ int ReplayModelScale(int index) {
   return index >= 0 && index < 8 ? scales[index] : 1;
 }
 
+QStringList ReplayModelChoices(const QString& folder) {
+  QStringList out{QString()};
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.dae")}, QDir::Files,
+                                                         QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& f : files)
+    out << f.completeBaseName();
+  return out;
+}
+
 void TReplayPlayer::AddTrack(std::unique_ptr<TGpsTrack> track, const QString& label,
-                             const QString& model) {
-  fTracks.push_back({std::move(track), label, model, 0});
+                             const QString& model, int key) {
+  fTracks.push_back({std::move(track), label, model, 0, key});
+}
+
+void TReplayPlayer::SetLook(int key, const QString& label, const QString& model) {
+  for (TTrack& t : fTracks)
+    if (t.key == key) {
+      t.label = label;
+      t.model = model;
+    }
 }
 
 bool TReplayPlayer::Initialise() {

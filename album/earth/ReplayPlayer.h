@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -20,6 +21,9 @@ constexpr quint16 DefaultReplayPort = 7777;
 int ReplaySpeedInterval(int index);
 // Scale of the models by index of the size list (other: 1).
 int ReplayModelScale(int index);
+// The models a track may be given: an empty entry (the project's default model) followed by
+// the names without extension of the "*.dae" files in folder, sorted.
+QStringList ReplayModelChoices(const QString& folder);
 
 class TReplayPlayer {
  public:
@@ -28,9 +32,13 @@ class TReplayPlayer {
     QString label;
     QString model;  // file name without ".dae"
     int current = 0;
+    int key = -1;  // the caller's own number of the track
   };
 
-  void AddTrack(std::unique_ptr<TGpsTrack> track, const QString& label, const QString& model);
+  void AddTrack(std::unique_ptr<TGpsTrack> track, const QString& label, const QString& model,
+                int key = -1);
+  // Gives the track added with key a new label and model (for the next full document).
+  void SetLook(int key, const QString& label, const QString& model);
   int Count() const { return static_cast<int>(fTracks.size()); }
   const TTrack& Track(int i) const { return fTracks[std::size_t(i)]; }
 

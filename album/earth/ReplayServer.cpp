@@ -1,6 +1,7 @@
 #include "album/earth/ReplayServer.h"
 
 #include "album/earth/ReplayPlayer.h"
+#include "album/locale/Localization.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -55,10 +56,10 @@ bool TReplayServer::Listen(quint16 port, QString* error) {
   fPort = fServer->listen(QHostAddress::LocalHost, port);
   if (fPort == 0) {
     if (error)
-      *error = QStringLiteral(
-                   "The replay server cannot listen on port %1 of 127.0.0.1 "
-                   "(is another program using it?).")
-                   .arg(port);
+      *error = FillIn(Tr(QStringLiteral("SetupGEDrawing"), QStringLiteral("PortInUse"),
+                         QStringLiteral("The replay server cannot listen on port %s of "
+                                        "127.0.0.1 (is another program using it?).")),
+                      {QString::number(port)});
     return false;
   }
   return true;

@@ -126,6 +126,15 @@ int TTrackFiles::FindTrack(const QString& fileName) const {
   return -1;
 }
 
+bool TTrackFiles::SetLook(const QString& fileName, const QString& trackLabel,
+                          const QString& trackModel) {
+  const int entry = FindTrack(fileName);
+  if (entry < 0) return false;
+  (*this)[entry].TrackLabel = trackLabel;
+  (*this)[entry].TrackModel = trackModel;
+  return true;
+}
+
 void TTrackFiles::FillTrackNames(QStringList& list) const {
   for (const TTrackFilesData& e : *this) {
     const QString name = QFileInfo(e.FileName).fileName();

@@ -47,6 +47,9 @@ class TTrackFiles : public TObjectList<TTrackFilesData> {
   int AddTrack(pugi::xml_node node);
   // First entry whose FileName equals fileName without regard to letter case; -1 when none.
   int FindTrack(const QString& fileName) const;
+  // Gives the entry of fileName (letter case ignored) the label and 3-D model a replay shows it
+  // with; false when there is no such entry.
+  bool SetLook(const QString& fileName, const QString& trackLabel, const QString& trackModel);
   // Adds each entry's file name without folder and without its last four characters.
   void FillTrackNames(QStringList& list) const;
   // Replaces the entries with those of a "tracks" or "routes" element.

@@ -59,40 +59,6 @@ QString RecordCellText(const TFieldDef& field, const TCellValue& value) {
   return CellText(value);
 }
 
-TCellValue CellFromText(TDataType type, const QString& typed) {
-  const QString text = typed.trimmed();
-  if (text.isEmpty()) return type == dtBoolean ? TCellValue(false) : TCellValue();
-  switch (type) {
-    case dtBoolean:
-      return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-             text == QLatin1String("1");
-    case dtDate: {
-      const QDate date = QDate::fromString(text, Qt::ISODate);
-      if (date.isValid())
-        return TDateValue{QDateTimeToDateTime(QDateTime(date, QTime(0, 0), Qt::UTC))};
-      return typed;
-    }
-    case dtInteger: {
-      bool ok = false;
-      const int value = text.toInt(&ok);
-      return ok ? TCellValue(value) : TCellValue(typed);
-    }
-    case dtFloat: {
-      bool ok = false;
-      const double value = QString(text).replace(',', '.').toDouble(&ok);
-      return ok ? TCellValue(value) : TCellValue(typed);
-    }
-    default:
-      return typed;
-  }
-}
-
-bool CellTextFits(TDataType type, const QString& text) {
-  if (type != dtInteger && type != dtFloat) return true;
-  if (text.trimmed().isEmpty()) return true;
-  return !std::holds_alternative<QString>(CellFromText(type, text));
-}
-
 std::vector<int> RecordListFields(const TTableDef& table) {
   std::vector<int> fields;
   for (int i = 0; i < table.Fields.Count(); ++i)

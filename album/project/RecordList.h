@@ -29,13 +29,5 @@ struct TRecordLine {
 // The indices of the fields shown in the grid, in field order.
 std::vector<int> RecordListFields(const TTableDef& table);
 TRecordLine RecordLine(const TTableDef& table, int row);
-// A value typed in the plain record editor, by the field's type: dates as yyyy-mm-dd,
-// booleans "True"/"False" (or "1"/"0"), whole and decimal numbers ("." or ","), text otherwise.
-// An empty text gives an empty value; text that is no value of the type is kept as text.
-TCellValue CellFromText(TDataType type, const QString& text);
-// Whether a typed text is a value of the type as far as the editor must insist: whole and
-// decimal number fields take only numbers (or nothing); other types take any text.
-bool CellTextFits(TDataType type, const QString& text);
-
 // Every row's line, sorted by the first grid column's value (dates by date), then by row.
 std::vector<TRecordLine> RecordLines(const TTableDef& table);

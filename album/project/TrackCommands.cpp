@@ -328,6 +328,7 @@ TActionStates ActionStates(const TViewState& s) {
   a.gotoRecordVisible = s.page == 1 && s.tracksSelected == 1 && s.selectedTrackLinked;
   a.renameTrack = oneTrack;
   a.exportTrack = oneTrack;
+  a.showTrackPoints = oneTrack;
   a.measureTrack = s.mapTrackIsLoaded;
   a.exportKml = tracksTab && s.tracksSelected > 0;
   a.showOnEarth = a.exportKml && !s.earthWindowOpen;

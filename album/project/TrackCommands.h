@@ -107,6 +107,8 @@ struct TActionStates {
   // Show on Google Earth: tracks selected on the tracks tab while the player is not open;
   // export to KML: tracks selected on the tracks tab.
   bool showOnEarth = false, exportKml = false;
+  // The track points dialog: one track selected on the tracks tab.
+  bool showTrackPoints = false;
 };
 TActionStates ActionStates(const TViewState& s);
 

@@ -52,6 +52,13 @@ void TEarthCommands::ShowOnGECommand() {
   fPlayer = new TGePlayerWindow(fSelected, book ? &book->Tracks : nullptr,
                                 book ? book->DefaultModel : QString(), fHost.DialogParent());
   fPlayer->setAttribute(Qt::WA_DeleteOnClose);
+  // A changed label or model goes into the registry of the project open then, and is saved
+  // with its logbook.
+  fPlayer->TrackLookChanged = [this](const QString& file, const QString& label,
+                                     const QString& model) {
+    TLogBookDef* open = fHost.LogBook();
+    if (open && open->Tracks.SetLook(file, label, model)) open->SetModified(true);
+  };
   // The command is enabled again once the player has gone.
   connect(fPlayer, &QObject::destroyed, this, [this] { fHost.UpdateActions(); });
   fPlayer->show();

@@ -7,9 +7,11 @@
 #include "album/locale/Localization.h"
 #include "album/logbook/TrackFiles.h"
 #include "album/track/GpsTrackList.h"
+#include "album/ui/TrackSetupDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,9 +29,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +56,6 @@ TGePlayerWindow::TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* track
                                  const QString& defaultModel, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       fViewTracks(tracks),
-      fTrackFiles(trackFiles),
       fDefaultModel(defaultModel),
       fTabs(new QTabWidget(this)),
       fTimer(new QTimer(this)) {
@@ -61,7 +65,7 @@ TGePlayerWindow::TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* track
   layout->addWidget(fTabs);
   BuildViewTab();
   BuildAnimateTab();
-  BuildSetupTab();
+  BuildSetupTab(trackFiles);
   fPlayer.ModelsPath =
       QDir(QCoreApplication::applicationDirPath() + "/Models").absolutePath() + '/';
   connect(fTimer, &QTimer::timeout, this, &TGePlayerWindow::TimerTick);
@@ -160,44 +164,89 @@ void TGePlayerWindow::BuildAnimateTab() {
   fTabs->addTab(page, S("Animate", "Animate"));
 }
 
-void TGePlayerWindow::BuildSetupTab() {
+void TGePlayerWindow::BuildSetupTab(const TTrackFiles* trackFiles) {
+  for (int i = 0; i < fViewTracks.Count(); ++i) {
+    const TGpsTrack& t = fViewTracks[i];
+    TSetupEntry entry{t.Name, t.Name, QString(), QString()};
+    const int e = trackFiles ? trackFiles->FindTrack(t.Name + QStringLiteral(".gpx")) : -1;
+    if (e >= 0) {
+      const TTrackFilesData& r = (*trackFiles)[e];
+      entry.registered = r.FileName;
+      entry.fileName = QFileInfo(r.FileName).completeBaseName();
+      entry.label = r.TrackLabel;
+      entry.model = QFileInfo(r.TrackModel).completeBaseName();
+    }
+    fEntries.push_back(entry);
+  }
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
+  auto* tools = new QToolBar;
+  fSetupTrackAction = new QAction(S("SetupTrack", "Setup Track"), this);
+  fGenerateAction = new QAction(S("GenerateTracks", "Generate Tracks"), this);
+  // Both need a track to work on.
+  fSetupTrackAction->setEnabled(!fViewTracks.IsEmpty());
+  fGenerateAction->setEnabled(!fViewTracks.IsEmpty());
+  connect(fSetupTrackAction, &QAction::triggered, this, &TGePlayerWindow::SetupTrack);
+  connect(fGenerateAction, &QAction::triggered, this, &TGePlayerWindow::GenerateTracksCommand);
+  tools->addAction(fSetupTrackAction);
+  tools->addAction(fGenerateAction);
+  v->addWidget(tools);
   fTree = new QTreeWidget;
   fTree->setHeaderLabels({QStringLiteral("#"), S("HeaderFile", "File"), S("HeaderLabel", "Label"),
                           S("HeaderModel", "Model")});
   fTree->setRootIsDecorated(false);
-  v->addWidget(fTree);
-  auto* generate = new QPushButton(S("GenerateTracks", "Generate Tracks"));
-  generate->setEnabled(!fViewTracks.IsEmpty());
-  connect(generate, &QPushButton::clicked, this, [this] {
-    const std::optional<QString> text = platform::AppMessageBox().Prompt(
-        S("EnterValue", "Enter value"), S("HowMany", "How many tracks to generate?"),
-        QStringLiteral("10"));
-    if (text) AddGeneratedTracks(GeneratedTrackCount(*text));
+  fTree->setContextMenuPolicy(Qt::ActionsContextMenu);
+  fTree->addActions({fSetupTrackAction, fGenerateAction});
+  connect(fTree, &QTreeWidget::itemDoubleClicked, this, [this] {
+    if (fSetupTrackAction->isEnabled()) SetupTrack();
   });
-  v->addWidget(generate);
+  v->addWidget(fTree);
   fTabs->addTab(page, S("Setup", "Setup"));
 }
 
+void TGePlayerWindow::GenerateTracksCommand() {
+  const std::optional<QString> text = platform::AppMessageBox().Prompt(
+      S("EnterValue", "Enter value"), S("HowMany", "How many tracks to generate?"),
+      QStringLiteral("10"));
+  if (text) AddGeneratedTracks(GeneratedTrackCount(*text));
+}
+
+QString TGePlayerWindow::EffectiveModel(int row) const {
+  const QString& own = fEntries[std::size_t(row)].model;
+  return own.isEmpty() ? QFileInfo(fDefaultModel).completeBaseName() : own;
+}
+
 void TGePlayerWindow::FillSetupTree() {
+  const int current = fTree->currentItem() ? fTree->indexOfTopLevelItem(fTree->currentItem()) : 0;
   fTree->clear();
-  for (int i = 0; i < fViewTracks.Count(); ++i) {
-    const TGpsTrack& t = fViewTracks[i];
-    const int e = fTrackFiles ? fTrackFiles->FindTrack(t.Name + QStringLiteral(".gpx")) : -1;
-    const QString label = e >= 0 ? (*fTrackFiles)[e].TrackLabel : t.Name;
-    const QString model = e >= 0 ? (*fTrackFiles)[e].TrackModel : QString();
-    new QTreeWidgetItem(fTree,
-                        {QString::number(i), t.Name, label,
-                         QFileInfo(model.isEmpty() ? fDefaultModel : model).completeBaseName()});
+  for (int i = 0; i < int(fEntries.size()); ++i) {
+    const TSetupEntry& e = fEntries[std::size_t(i)];
+    new QTreeWidgetItem(fTree, {QString::number(i), e.fileName, e.label, EffectiveModel(i)});
   }
-  for (int g = 1; g <= fGenerated; ++g)
-    new QTreeWidgetItem(fTree,
-                        {QString::number(fViewTracks.Count() + g - 1), "gen" + QString::number(g),
-                         "g" + QString::number(g), fDefaultModel});
-  if (fTree->topLevelItemCount() > 0) fTree->setCurrentItem(fTree->topLevelItem(0));
+  const int rows = fTree->topLevelItemCount();
+  if (rows > 0) fTree->setCurrentItem(fTree->topLevelItem(std::clamp(current, 0, rows - 1)));
   for (int c = 0; c < 4; ++c)
     fTree->resizeColumnToContents(c);
+}
+
+void TGePlayerWindow::SetupTrack() {
+  QTreeWidgetItem* item = fTree->currentItem();
+  if (!item) return;
+  const int row = fTree->indexOfTopLevelItem(item);
+  TSetupEntry& e = fEntries[std::size_t(row)];
+  TTrackSetupDlg dialog(e.fileName, e.label, e.model, ReplayModelChoices(fPlayer.ModelsPath), this);
+  // The dialog must not hide behind the window.
+  setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  show();
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  show();
+  if (!ok) return;
+  e.label = dialog.Label();
+  e.model = dialog.Model();
+  fPlayer.SetLook(row, e.label, EffectiveModel(row));
+  if (!e.registered.isEmpty() && TrackLookChanged) TrackLookChanged(e.registered, e.label, e.model);
+  FillSetupTree();
 }
 
 QString TGePlayerWindow::PrepareTracksKMLFile() {
@@ -246,9 +295,7 @@ bool TGePlayerWindow::StartReplay(quint16 port) {
       copy = std::make_unique<TGpsTrack>();
       copy->addTrack(t);
     }
-    QTreeWidgetItem* row = fTree->topLevelItem(i);
-    const QString model = row ? row->text(3) : fDefaultModel;
-    fPlayer.AddTrack(std::move(copy), row ? row->text(2) : t.Name, model);
+    fPlayer.AddTrack(std::move(copy), fEntries[std::size_t(i)].label, EffectiveModel(i), i);
   }
   fViewTracksAdded = true;
   if (!fPlayer.Initialise()) {
@@ -274,9 +321,12 @@ void TGePlayerWindow::AddGeneratedTracks(int count) {
   QRandomGenerator* random = QRandomGenerator::global();
   for (int i = 0; i < count; ++i) {
     const TGpsTrack& source = fViewTracks[random->bounded(fViewTracks.Count())];
-    ++fGenerated;
-    fPlayer.AddTrack(GenerateSyntheticTrack(source, *random), "g" + QString::number(fGenerated),
-                     fDefaultModel);
+    // Numbered from 1 among the generated tracks.
+    const QString number = QString::number(int(fEntries.size()) - fViewTracks.Count() + 1);
+    fEntries.push_back({"gen" + number, "g" + number, QString(), QString()});
+    const int row = int(fEntries.size()) - 1;
+    fPlayer.AddTrack(GenerateSyntheticTrack(source, *random), fEntries.back().label,
+                     EffectiveModel(row), row);
   }
   FillSetupTree();
 }

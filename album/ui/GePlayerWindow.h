@@ -11,7 +11,9 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,7 +31,7 @@ class TGePlayerWindow : public QDialog {
   Q_OBJECT
  public:
   // tracks: the tracks chosen in the main window (not owned); trackFiles: the registry giving
-  // their labels and models (may be null); defaultModel: the project's model.
+  // their labels and models (may be null; read here only); defaultModel: the project's model.
   TGePlayerWindow(const TGpsTrackList& tracks, TTrackFiles* trackFiles, const QString& defaultModel,
                   QWidget* parent = nullptr);
   ~TGePlayerWindow() override;
@@ -40,12 +42,21 @@ class TGePlayerWindow : public QDialog {
   // Starts the replay (server, tracks, link document); false after a message.
   bool StartReplay(quint16 port);
   void AddGeneratedTracks(int count);
+  // "Setup Track" for the selected row: the label and model dialog; OK stores them in the
+  // row and the replay, and hands those of a registered track to TrackLookChanged.
+  void SetupTrack();
   TReplayPlayer& Player() { return fPlayer; }
   QTreeWidget* SetupTree() const { return fTree; }
   QPushButton* PlayButton() const { return fPlay; }
+  QAction* SetupTrackAction() const { return fSetupTrackAction; }
+  QAction* GenerateTracksAction() const { return fGenerateAction; }
 
   // Opens a KML file with the desktop's handler; tests replace it.
   std::function<bool(const QUrl&)> OpenUrl;
+  // A registered track got a new label or model (file name with ".gpx"): the owner stores
+  // them in the open project's registry. The window outlives projects, so it keeps no registry.
+  std::function<void(const QString& fileName, const QString& label, const QString& model)>
+      TrackLookChanged;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,8 +64,11 @@ class TGePlayerWindow : public QDialog {
  private:
   void BuildViewTab();
   void BuildAnimateTab();
-  void BuildSetupTab();
+  void BuildSetupTab(const TTrackFiles* trackFiles);
   void FillSetupTree();
+  void GenerateTracksCommand();
+  // The model a row is replayed with: its own, else the project's default.
+  QString EffectiveModel(int row) const;
   void PlayPause();
   void TimerTick();
   void ShowTime();
@@ -62,8 +76,16 @@ class TGePlayerWindow : public QDialog {
   void SaveSettings();
   void OpenWithDesktop(const QString& file);
 
+  // One row of the Setup tab: a viewed track (first, in list order) or a generated one.
+  struct TSetupEntry {
+    QString fileName;  // without extension
+    QString label;
+    QString model;       // empty: the project's default model
+    QString registered;  // the file name in the track registry; empty when not registered
+  };
+
   const TGpsTrackList& fViewTracks;
-  TTrackFiles* fTrackFiles;
+  std::vector<TSetupEntry> fEntries;
   QString fDefaultModel;
   TReplayPlayer fPlayer;
   std::unique_ptr<TReplayServer> fServer;
@@ -81,7 +103,8 @@ class TGePlayerWindow : public QDialog {
   QComboBox* fModelSize;
   QCheckBox* fSmooth;
   QTreeWidget* fTree;
+  QAction* fSetupTrackAction;
+  QAction* fGenerateAction;
   QTimer* fTimer;
-  int fGenerated = 0;
   bool fViewTracksAdded = false;
 };

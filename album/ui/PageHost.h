@@ -25,6 +25,8 @@ class IPageHost {
   virtual void UpdateActions() = 0;
   virtual TProjectPages& ProjectPages() = 0;
   virtual QWidget* DialogParent() = 0;
+  // Opens a help topic ("records_create.html").
+  virtual void ShowHelp(const QString& topic) = 0;
 };
 
 // An action named for its translation (module "Main", the name without "Action").

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of the main window that show the open project: the records (list and the selected
-// record), the tracks (list, the selected track's properties, room for the map and the
+// record), the tracks (list, the selected track's properties, the map and room for the
 // elevation chart) and the planned routes.
 
 #include "album/project/TrackList.h"
@@ -12,6 +12,7 @@ class QLabel;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TMapFrame;
 class TTableDef;
 
 // Item data of the lists.
@@ -39,6 +40,8 @@ class TProjectPages : public QTabWidget {
   int SelectedRecordRow() const;
   int SelectedRecordCount() const;
   void SelectRecordRow(int row);
+  // The record list's line of a row (also the import preview's).
+  static QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 
   // Tracks.
   void FillTracks(const std::vector<TTrackListGroup>& groups);
@@ -57,11 +60,8 @@ class TProjectPages : public QTabWidget {
   QTabWidget* PagesWaypoints;
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;
-  QLabel* MapArea;
-  QLabel* ChartArea;
+  TMapFrame* MapFrame;
+  QWidget* ChartArea;  // holds the elevation chart (the tracks page puts it there)
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
-
- private:
-  QTreeWidgetItem* NewRecordItem(const TTableDef& table, int row);
 };

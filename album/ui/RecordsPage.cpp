@@ -1,14 +1,18 @@
 #include "album/ui/RecordsPage.h"
 
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/project/TrackCommands.h"
+#include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/PageHost.h"
 #include "album/ui/ProjectPages.h"
-#include "album/ui/RecordEditDialog.h"
+#include "album/ui/RecordEditor.h"
 #include "album/ui/TracksPage.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -20,7 +24,9 @@ TRecordsPage::TRecordsPage(IPageHost& host, TTracksPage& tracks, QMenu* menu, QO
   connect(EditLogRecordAction, &QAction::triggered, this, &TRecordsPage::EditLogRecordCommand);
   FindTrackAction = NewMainAction(parent, "FindTrackAction", "Find Track");
   connect(FindTrackAction, &QAction::triggered, this, &TRecordsPage::FindTrackCommand);
-  menu->addActions({NewLogRecordAction, EditLogRecordAction});
+  ImportLogBookAction = NewMainAction(parent, "ImportLogBookAction", "Import Records...");
+  connect(ImportLogBookAction, &QAction::triggered, this, &TRecordsPage::ImportLogBookCommand);
+  menu->addActions({NewLogRecordAction, EditLogRecordAction, ImportLogBookAction});
 
   TProjectPages& pages = fHost.ProjectPages();
   connect(pages.LogDataList, &QTreeWidget::itemSelectionChanged, this,
@@ -50,6 +56,18 @@ void TRecordsPage::SelectionChanged() {
   fHost.UpdateActions();
 }
 
+TRecordEditorContext TRecordsPage::EditorContext() {
+  TRecordEditorContext c;
+  c.logBook = fHost.LogBook();
+  // The track folder lies in the project folder.
+  c.projectFolder = QFileInfo(QDir(fHost.TrackFolder()).absolutePath()).absolutePath();
+  c.airProject = fHost.AirProject();
+  c.options = &Options();
+  c.loadTrack = [this](const QString& name) { return fTracks.LoadTrack(name); };
+  c.showHelp = [this](const QString& topic) { fHost.ShowHelp(topic); };
+  return c;
+}
+
 void TRecordsPage::NewLogRecordCommand() {
   TLogBookDef* book = fHost.LogBook();
   if (!book || book->tables.Count() == 0) return;
@@ -58,9 +76,9 @@ void TRecordsPage::NewLogRecordCommand() {
   const QList<QTreeWidgetItem*> selected = pages.SelectedTrackItems();
   if (pages.currentIndex() == 1 && selected.size() == 1) track = selected[0]->text(0);
   TTableDef& records = book->tables[0];
-  TRecordEditDlg dialog(records, -1, track, fHost.DialogParent());
+  TRecordEditor dialog(EditorContext(), -1, track, fHost.DialogParent());
   if (dialog.exec() != QDialog::Accepted) return;
-  const int row = dialog.Apply(records);
+  const int row = dialog.RowIndex();
   book->SetModified(true);
   fHost.SaveLogBook();
   pages.RefreshRecordLine(records, row);
@@ -74,9 +92,8 @@ void TRecordsPage::EditLogRecordCommand() {
   const int row = pages.SelectedRecordRow();
   if (!book || book->tables.Count() == 0 || row < 0) return;
   TTableDef& records = book->tables[0];
-  TRecordEditDlg dialog(records, row, QString(), fHost.DialogParent());
+  TRecordEditor dialog(EditorContext(), row, QString(), fHost.DialogParent());
   if (dialog.exec() != QDialog::Accepted) return;
-  dialog.Apply(records);
   book->SetModified(true);
   fHost.SaveLogBook();
   pages.RefreshRecordLine(records, row);
@@ -123,4 +140,17 @@ void TRecordsPage::FindTrackCommand() {
   pages.setCurrentIndex(1);
   pages.PagesWaypoints->setCurrentIndex(0);
   pages.SelectTrackItem(item);
+}
+
+void TRecordsPage::ImportLogBookCommand() {
+  TLogBookDef* book = fHost.LogBook();
+  if (!book || book->tables.Count() == 0) return;
+  TImportLogBookDialog dialog(*book, fHost.ProjectPages().LogDataList->headerItem(),
+                              fHost.DialogParent());
+  dialog.ShowHelp = [this](const QString& topic) { fHost.ShowHelp(topic); };
+  if (dialog.exec() != QDialog::Accepted) return;
+  fHost.SaveLogBook();
+  Refill();
+  fTracks.RefreshTrackList(false);
+  fHost.UpdateActions();
 }

@@ -8,6 +8,7 @@ class IPageHost;
 class QAction;
 class QMenu;
 class TTracksPage;
+struct TRecordEditorContext;
 
 class TRecordsPage : public QObject {
   Q_OBJECT
@@ -17,6 +18,8 @@ class TRecordsPage : public QObject {
 
   void NewLogRecordCommand();
   void EditLogRecordCommand();
+  // "Import Records": records from a semicolon-separated file, after a preview.
+  void ImportLogBookCommand();
   // Deletes the selected record after "Are you sure ...".
   void DeleteSelected();
   // Shows the selected record's track on the tracks page.
@@ -29,9 +32,11 @@ class TRecordsPage : public QObject {
   QAction* NewLogRecordAction;
   QAction* EditLogRecordAction;
   QAction* FindTrackAction;
+  QAction* ImportLogBookAction;
 
  private:
   void SelectionChanged();
+  TRecordEditorContext EditorContext();
 
   IPageHost& fHost;
   TTracksPage& fTracks;

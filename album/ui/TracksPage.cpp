@@ -61,9 +61,11 @@ TTracksPage::TTracksPage(IPageHost& host, QMenu* menu, QObject* parent)
 
   connect(fHost.ProjectPages().TrackList, &QTreeWidget::itemSelectionChanged, this,
           &TTracksPage::SelectionChanged);
+  CreateTrackViews(menu);
 }
 
 void TTracksPage::Clear() {
+  DropTrackViews();
   fMapTrack = nullptr;
   fLoadedTracks.Clear();
 }
@@ -133,6 +135,7 @@ void TTracksPage::SelectionChanged() {
     if (fMapTrack) item->setData(0, kTagRole, fLoadedTracks.IndexOf(fMapTrack));
   }
   if (OnMapTrackChanged) OnMapTrackChanged(fMapTrack);
+  ShowElevationChart(fMapTrack);
   fHost.UpdateActions();
 }
 
@@ -157,6 +160,7 @@ void TTracksPage::DeleteSelected() {
     return;
   }
   if (fMapTrack && fMapTrack->Name.compare(name, Qt::CaseInsensitive) == 0) fMapTrack = nullptr;
+  DropTrackViews(name);
   tracks::ForgetLoadedTrack(fLoadedTracks, name);
   // The neighbour takes the selection: the previous sibling, else the next one.
   QTreeWidgetItem* parent = item->parent();
@@ -201,6 +205,7 @@ void TTracksPage::ImportTrackFiles(const QStringList& files, bool nmeaFilter) {
   context.checkRoute = [](TGpsTrack& track) { CheckRoute(track, Preferences().MeasureOptions); };
   // A replaced track is loaded anew: the one shown may go from the loaded tracks.
   fMapTrack = nullptr;
+  DropTrackViews();
   tracks::TImportResult result;
   {
     TProgressWindow progress(fHost.DialogParent());

@@ -14,6 +14,8 @@
 class IPageHost;
 class QAction;
 class QMenu;
+class TElevationChartFrame;
+class TTrackPoints;
 
 
 class TTracksPage : public QObject {
@@ -51,6 +53,20 @@ class TTracksPage : public QObject {
   // Called after the selected track changed (loaded or gone): the routes page shows it.
   std::function<void(TGpsTrack*)> OnMapTrackChanged;
 
+  // Looking into a track (TracksPageViews.cpp): the elevation chart of the selected track and
+  // the points dialog. The map follows both through the signals below.
+  TElevationChartFrame* ElevationChart() const { return fChart; }
+  // Draws track in the elevation chart (none: empty).
+  void ShowElevationChart(TGpsTrack* track);
+  // The shown track's points, values or route changed.
+  void RefreshElevationChart();
+  void ShowTrackPointsCommand();
+  // The chart's and the points dialog's texts in the current language.
+  void TranslateViews();
+  // The points dialog (created at its first use; null before).
+  TTrackPoints* TrackPointsDialog() const { return fPoints; }
+  QAction* ShowTrackPointsAction;
+
   QAction* ImportTrackAction;
   QAction* RenameTrackAction;
   QAction* ExportTrackAction;
@@ -60,11 +76,30 @@ class TTracksPage : public QObject {
   QAction* TrackGrouppingMonthAction;
   QMenu* GrouppingMenu;
 
+ Q_SIGNALS:
+  // The point of track under the chart's cursor or selected in the points dialog (-1: none):
+  // the map highlights it.
+  void PointHighlighted(TGpsTrack* track, int index);
+  // The stretch marked on track changed (its points' ElevationMarked, between first and last):
+  // the map redraws it.
+  void StretchMarked(TGpsTrack* track, int first, int last);
+  // The property view shows track: a marked stretch (a copy, alive until the next one) or a
+  // whole loaded track.
+  void TrackPropsWanted(TGpsTrack* track);
+
  private:
   void SelectionChanged();
+  void CreateTrackViews(QMenu* menu);
+  // The chart and the points dialog let go of tracks that are about to be freed (all, or
+  // those of one name).
+  void DropTrackViews(const QString& name = QString());
+  void TrackSplit(TGpsTrack* track, const QString& newName);
+  void PointsDeleted(TGpsTrack* track);
 
   IPageHost& fHost;
   TGpsTrackList fLoadedTracks;
   TGpsTrack* fMapTrack = nullptr;
   TTrackGroupping fGroupping = tgrNone;
+  TElevationChartFrame* fChart = nullptr;
+  TTrackPoints* fPoints = nullptr;
 };

@@ -399,19 +399,9 @@ TEST(RecordList, ValuesByFieldType) {
   EXPECT_EQ(RecordCellText(longTime, QString("10230")), "1 Days 02:30");
   EXPECT_EQ(RecordCellText(text, QString("Monte")), "Monte");
   EXPECT_EQ(RecordCellText(shortTime, TCellValue{}), "");
-
-  // What the plain editor accepts: number fields take numbers or nothing.
-  struct Case {
-    TDataType type;
-    const char* text;
-    bool fits;
-  };
-  for (Case c :
-       {Case{dtInteger, "12", true}, Case{dtInteger, " ", true}, Case{dtInteger, "12.5", false},
-        Case{dtInteger, "12 m", false}, Case{dtFloat, "12,5", true}, Case{dtFloat, "-0.25", true},
-        Case{dtFloat, "1.2.3", false}, Case{dtFloat, "km", false}, Case{dtString, "km", true},
-        Case{dtDate, "someday", true}})
-    EXPECT_EQ(CellTextFits(c.type, c.text), c.fits) << c.text;
+  TFieldDef days;
+  days.DataType = dtShortTime;
+  EXPECT_EQ(RecordCellText(days, 2505), "25:05");  // a duration past a day keeps its hours
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
 #include "album/earth/ReplayServer.h"
+#include "album/logbook/TrackFiles.h"
 #include "album/track/GpsTrackList.h"
 #include "album/ui/GePlayerWindow.h"
 #include "album/ui/LegendFrame.h"
+#include "album/ui/TrackSetupDialog.h"
 #include "platform/ScriptedMessageBox.h"
+#include "platform/SettingsStore.h"
+#include "tests/album/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <pugixml.hpp>
 
@@ -18,12 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Screenshots of the windows land in the build folder for people to look at.
-QString ScreenshotPath(const QString& name) {
-  QDir().mkpath(QStringLiteral(ODYSSA_SCREENSHOTS));
-  return QStringLiteral(ODYSSA_SCREENSHOTS "/") + name + QStringLiteral(".png");
-}
 
 // A flight of seconds fixes: climbing, then gliding down.
 std::unique_ptr<TGpsTrack> Flight(const QString& name, quint32 start, int seconds) {
@@ -98,8 +100,7 @@ TEST(GePlayerWindow, TabsShowReplayAndReportWhatCannotBeDone) {
 
   // Generated tracks join the list, bounded in number.
   box->AnswerPrompt(QStringLiteral("3"));
-  for (QPushButton* b : window.findChildren<QPushButton*>())
-    if (b->text() == "Generate Tracks") b->click();
+  window.GenerateTracksAction()->trigger();
   ASSERT_EQ(box->Prompts().size(), 1);
   EXPECT_EQ(box->Prompts()[0].prompt, "How many tracks to generate?");
   EXPECT_EQ(window.SetupTree()->topLevelItemCount(), 5);
@@ -157,4 +158,116 @@ TEST(GePlayerWindow, NoTrackToAnimateGivesAMessage) {
   ASSERT_EQ(box->Messages().size(), 1);
   EXPECT_TRUE(box->Messages()[0].text.contains("times"));
   EXPECT_FALSE(opened);
+}
+
+TEST(GePlayerWindow, TrackSetupGivesARegisteredTrackItsLabelAndModel) {
+  platform::ScopedMessageBox box;
+  TGpsTrackList tracks;
+  tracks.Add(Flight("2024_06_01__10_00", 1717236000, 300));
+  tracks.Add(Flight("walk", 1717239600, 300));  // not registered
+  TTrackFiles registry;
+  registry.AddTrack("2024_06_01__10_00.gpx", 0, "Anna", "Glider", 2024, 6, 7.5, 46.5, rtNone, 0);
+  QTemporaryDir models;
+  for (const char* f : {"glider.dae", "Balloon.dae", "readme.txt"}) {
+    QFile file(models.filePath(f));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  TGePlayerWindow window(tracks, &registry, QStringLiteral("para-default"));
+  window.Player().ModelsPath = models.path() + '/';
+  int changes = 0;
+  window.TrackLookChanged = [&](const QString& file, const QString& label, const QString& model) {
+    EXPECT_TRUE(registry.SetLook(file, label, model));
+    ++changes;
+  };
+  window.show();
+
+  // Tool bar and pop-up menu hold both commands.
+  EXPECT_TRUE(window.SetupTree()->actions().contains(window.SetupTrackAction()));
+  EXPECT_TRUE(window.SetupTree()->actions().contains(window.GenerateTracksAction()));
+  EXPECT_TRUE(window.SetupTrackAction()->isEnabled());
+  QTreeWidgetItem* first = window.SetupTree()->topLevelItem(0);
+  EXPECT_EQ(first->text(2), "Anna");
+  EXPECT_EQ(first->text(3), "Glider");
+
+  QStringList offered;
+  QString selected;
+  bool stayedOnTop = true;
+  WhenModal([&](QDialog& d) {
+    auto& dialog = static_cast<TTrackSetupDlg&>(d);
+    EXPECT_EQ(dialog.windowTitle(), "Track Setup");
+    for (int i = 0; i < dialog.ModelList()->count(); ++i)
+      offered << dialog.ModelList()->itemText(i);
+    selected = dialog.ModelList()->currentText();
+    stayedOnTop = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    dialog.resize(320, 140);
+    EXPECT_TRUE(dialog.grab().save(ScreenshotPath("track-setup")));
+    dialog.LabelEdit()->setText("  Bea  ");
+    dialog.ModelList()->setCurrentIndex(int(offered.indexOf("Balloon")));
+    dialog.accept();
+  });
+  window.SetupTrackAction()->trigger();
+  EXPECT_EQ(offered, QStringList({"", "Balloon", "glider"}));
+  EXPECT_EQ(selected, "glider");  // letter case ignored
+  EXPECT_FALSE(stayedOnTop);
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(registry[0].TrackLabel, "Bea");
+  EXPECT_EQ(registry[0].TrackModel, "Balloon");
+  EXPECT_EQ(changes, 1);
+  first = window.SetupTree()->topLevelItem(0);
+  EXPECT_EQ(first->text(2), "Bea");
+  EXPECT_EQ(first->text(3), "Balloon");
+
+  // An unregistered track keeps its new look in the window only; the empty model entry means
+  // the project's default.
+  window.SetupTree()->setCurrentItem(window.SetupTree()->topLevelItem(1));
+  WhenModal([&](QDialog& d) {
+    auto& dialog = static_cast<TTrackSetupDlg&>(d);
+    dialog.LabelEdit()->setText("Carl");
+    dialog.ModelList()->setCurrentIndex(0);
+    dialog.accept();
+  });
+  window.SetupTrackAction()->trigger();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(window.SetupTree()->topLevelItem(1)->text(2), "Carl");
+  EXPECT_EQ(window.SetupTree()->topLevelItem(1)->text(3), "para-default");
+
+  // The replay uses the looks chosen.
+  window.OpenUrl = [](const QUrl&) { return true; };
+  ASSERT_TRUE(window.StartReplay(0));
+  ASSERT_EQ(window.Player().Count(), 2);
+  EXPECT_EQ(window.Player().Track(0).label, "Bea");
+  EXPECT_EQ(window.Player().Track(0).model, "Balloon");
+  EXPECT_EQ(window.Player().Track(1).label, "Carl");
+  EXPECT_EQ(window.Player().Track(1).model, "para-default");
+  window.close();
+}
+
+TEST(GePlayerWindow, SetupCommandsNeedATrackAndPlayUsesThePortSetting) {
+  platform::ScopedMessageBox box;
+  {
+    TGpsTrackList none;
+    TGePlayerWindow window(none, nullptr, QString());
+    EXPECT_FALSE(window.SetupTrackAction()->isEnabled());
+    EXPECT_FALSE(window.GenerateTracksAction()->isEnabled());
+  }
+  TGpsTrackList tracks;
+  tracks.Add(Flight("a", 1717236000, 120));
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+  {
+    platform::SettingsStore s(QStringLiteral("Odyssa"), QStringLiteral("LastUsedValues"));
+    s.SetInt(QStringLiteral("GESetup_Port"), holder.serverPort());
+    s.Sync();
+  }
+  TGePlayerWindow window(tracks, nullptr, QString());
+  bool opened = false;
+  window.OpenUrl = [&](const QUrl&) { return opened = true; };
+  window.PlayButton()->click();
+  ASSERT_EQ(box->Messages().size(), 1);
+  EXPECT_TRUE(box->Messages()[0].text.contains(QString::number(holder.serverPort())))
+      << box->Messages()[0].text.toStdString();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(window.Player().PlayState, gestNotInited);
+  platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("LastUsedValues"))
+      .Remove(QStringLiteral("GESetup_Port"));
 }

@@ -1,17 +1,21 @@
 #include "album/devicelink/GpsBabel.h"
 #include "album/logbook/LogBookDef.h"
+#include "album/project/CsvImport.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
 #include "album/project/RecordList.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/ImageInfoDialog.h"
+#include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapServerEditDialog.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
-#include "album/ui/RecordEditDialog.h"
+#include "album/ui/RecordEditor.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/TracksPage.h"
@@ -20,6 +24,7 @@
 #include "album/locale/Options.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
+#include "tests/album/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -53,13 +58,6 @@ void Write(const QString& path, const QByteArray& bytes) {
 
 QStringList MenuTitles(const TMainForm& form) {
   return {form.FileMenu->title(), form.LanguageMenu->title(), form.HelpMenu->title()};
-}
-
-// Runs action on the next modal dialog once it is open (from the event loop of its exec).
-void WhenModal(std::function<void(QDialog&)> action) {
-  QTimer::singleShot(0, [action] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) action(*dialog);
-  });
 }
 
 // File operations of a folder that cannot be written: a backup cannot be made.
@@ -126,12 +124,28 @@ void DriveProjectCommands(TMainForm& form, const QString& folder,
   form.Project().FileOps = nullptr;
   box.Answer(platform::mbOK);
   form.ReopenProject(folder + "/Gone");
-  // The record editor refusing text in a number field.
-  TTableDef& records = form.Project().LogBook()->tables[0];
-  TRecordEditDlg editor(records, -1);
-  for (int i = 0; i < records.Fields.Count(); ++i)
-    if (records.Fields[i].DataType == dtFloat) editor.Edits[std::size_t(i)]->setText("x");
-  editor.accept();
+  // The record editor and the record import with their messages.
+  TLogBookDef book;
+  book.tables.AddNew().Fields.AddNew().Name = "date";
+  book.tables[0].Fields.Last().DataType = dtDate;
+  book.tables[0].Fields.AddNew().Name = "length";
+  book.tables[0].Fields.Last().DataType = dtFloat;
+  TRecordEditorContext context;
+  context.logBook = &book;
+  { TRecordEditor editor(context, -1); }
+  TImportLogBookDialog import(book, nullptr);
+  const QString csv = folder + "/records.csv";
+  for (const QByteArray& text :
+       {QByteArray("x\ndate;nofield\n"), QByteArray("x\ndate\n"), QByteArray(1000001, 'x')}) {
+    Write(csv, text);
+    box.Answer(platform::mbOK);
+    import.Preview(csv);
+  }
+  Write(csv, "x\ndate;length\nx;y\n");
+  import.Preview(csv);
+  QStringList messages;
+  box.Answer(platform::mbOK);
+  ImportData(folder + "/none.csv", book, messages, box);
 }
 
 // Every question and error of the track commands, of loading tracks and of GPSBabel.
@@ -335,7 +349,9 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
   { TPreferencesDlg dialog; }
+  { TImageInfoDlg dialog; }
   { TProjectOptionsDlg dialog; }
+  { TMapServerEditDlg dialog(TTileServer{}, true); }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
   {
     TGpsTrack track;
@@ -348,7 +364,7 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   for (const char* item :
        {"TrackNotFound", "NotATrackFile", "LoadingTrack", "CalcBest", "GPSBabelConvertError",
         "GPSBabelMissing", "GPSBabelFormatMissing", "CantBackupProjectFile", "RecentProjectMissing",
-        "CloseWithoutSaving", "FieldNeedsNumber", "GPSBabelTimedOut", "GPSBabelCancelled"})
+        "CloseWithoutSaving", "GPSBabelTimedOut", "GPSBabelCancelled"})
     EXPECT_GE(collected.IndexOf("Main", item), 0) << item << " was not reached";
 
   for (const QString& language : files.Languages()) {
@@ -555,38 +571,6 @@ TEST_F(MainWindowTest, ARecentProjectThatIsGoneIsReportedDroppedAndNotRecreated)
   EXPECT_EQ(project::RecentProjects(), QStringList{folder});
   EXPECT_FALSE(QFileInfo::exists(gone));
   EXPECT_EQ(form.Project().ProjectName(), folder);  // still open
-}
-
-TEST_F(MainWindowTest, RecordEditorRefusesTextInNumberFields) {
-  TMainForm form(files);
-  form.InitTexts();
-  QString folder;
-  ASSERT_EQ(form.Project().PrepareNewProject(user.path(), "Edit", folder), TProject::TNewCheck::Ok);
-  ASSERT_TRUE(form.Project().CreateNewProject(folder, projectAir, duKM, suKMH, auM, vuMpS));
-  // The record tables of the shipped definitions have decimal number fields (whole numbers
-  // follow the same rule: RecordList.ValuesByFieldType).
-  TTableDef& records = form.Project().LogBook()->tables[0];
-  {
-    const int field = records.GetFieldIndex("length");
-    ASSERT_GE(field, 0);
-    ASSERT_EQ(records.Fields[field].DataType, dtFloat);
-    const TFieldDef& def = records.Fields[field];
-    TRecordEditDlg dialog(records, -1);
-    QLineEdit* edit = dialog.Edits[std::size_t(field)];
-    box->Clear();
-    for (const char* text : {"12 km", "abc", "1.2.3"}) {
-      edit->setText(text);
-      dialog.accept();
-      EXPECT_NE(dialog.result(), QDialog::Accepted) << text;
-    }
-    ASSERT_EQ(box->Messages().size(), 3);
-    EXPECT_EQ(box->Messages()[0].text, "The field \"" + def.Caption + "\" needs a number.");
-    edit->setText("12");
-    dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    const int row = dialog.Apply(records);
-    EXPECT_EQ(CellText(records.Data.Row(row)[std::size_t(field)]), "12");
-  }
 }
 
 TEST_F(MainWindowTest, PicturesAreCopiedIntoTheProjectWithoutADateFromTheFileTime) {

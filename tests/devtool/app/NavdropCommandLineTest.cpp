@@ -4,6 +4,8 @@
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
+#include "tests/sim/BraunigerSim.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
@@ -105,6 +107,57 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
   EXPECT_TRUE(gpx.contains("lat=\"" + firstLat)) << firstLat.toStdString();
 }
 
+// A Flymaster instrument as the album and the command line meet it: the signed flight of a
+// current instrument saved unchanged as IGC, the old protocol's flight as OziExplorer track.
+TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
+  {
+    const FlymasterUnitSetup setup = DemoFlymasterSetup(2, {300, 400});
+    FlymasterDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString igc = Path("flight.igc");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymaster", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/track=1",
+                                 "/igc_log=" + igc});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    QFile file(igc);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(text.startsWith("AXFI004711\r\n")) << text.left(200).toStdString();
+    EXPECT_EQ(text.count(QRegularExpression("\r\nB\\d{6}")), 400);
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\nG[0-9A-F]{64}\r\n$")));
+  }
+  const FlymasterUnitSetup old = DemoFlymasterSetup(0, {250});
+  FlymasterDevice device(old);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("old.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString gpx = Babel(plt, "ozi", "gpx", Path("old.gpx"));
+  EXPECT_EQ(gpx.count("<trkpt"), 250);
+}
+
+// USERNAME writes the owner name (and the competition ID) into a B1 NAV; the run ends only when
+// the sentence is out.
+TEST_F(NavdropCommandLine, WritesTheOwnerNameIntoAFlymaster) {
+  FlymasterDevice device(DemoFlymasterSetup(0, {}));
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/win=0", "/exit",
+                               "/username=Jane, Doe", "/compid=12"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::vector<std::string> requests = device.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().rfind("$PFMIDS,12,,Jane  Doe*", 0), 0u) << requests.back();
+}
+
 TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   GarminUnit unit(DemoGarminSetup(10, 25));
   GarminSerialDevice device(unit);
@@ -180,7 +233,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=flymaster", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
@@ -229,6 +282,65 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
   sim.Stop();
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
+}
+
+TEST_F(NavdropCommandLine, SavesABraunigerFlightAsTheInstrumentsIgcFile) {
+  const BraunigerSetup setup = DemoBraunigerSetup({150});  // flown on 2023-06-10
+  BraunigerDevice device(setup);
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                               "/notify=" + receiver.Name(), "/igc_log=" + dir.path() + "/"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  QFile written(Path("2023-06-10-xxx-05A-01.igc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), setup.flights[0].igc);
+  const QString gpx = Babel(Path("2023-06-10-xxx-05A-01.igc"), "igc", "gpx", Path("flight.gpx"));
+  EXPECT_GE(gpx.count("<trkpt"), 150);
+}
+
+TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
+  QFile file(Path("zones.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+             "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+             "DP 46:45 N 7:30 E\r\n");
+  file.close();
+  {
+    GarminUnit unit(DemoGarminSetup(10, 1));
+    GarminSerialDevice device(unit);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    const std::vector<GarminUpload> uploads = unit.Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].trackName, "Lake CTR");
+    // A ring of int(sqrt(5556.555 / 10) x 2.22 + 0.5) = 52 steps and 53 points.
+    EXPECT_EQ(uploads[0].points.size(), 53u);
+    EXPECT_EQ(uploads[1].trackName, "Range");
+    EXPECT_EQ(uploads[1].points.size(), 4u);  // closed
+  }
+  {
+    BraunigerSetup setup = DemoBraunigerSetup({10});
+    setup.airspaceMemory = 1;
+    BraunigerDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    // The second airspace did not fit: not "Transfer completed".
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.notifications.last(), "Transfer completed (error)");
+    EXPECT_TRUE(run.err.contains("No further memory: Range")) << run.err.toStdString();
+    EXPECT_EQ(device.AcceptedAirspaces(), (std::vector<std::string>{"Lake CTR         "}));
+  }
 }
 
 TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
