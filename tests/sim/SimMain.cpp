@@ -2,17 +2,21 @@
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
-//                --mtk [POINTS]] [--baud N] [--link PATH] [--quiet]
+//                --mtk [POINTS] | --magellan [POINTS [WAYPOINTS]]] [--baud N] [--link PATH]
+//               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
 // waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
 // software 4.00) that sends no protocol array. --mtk plays an MTK logger whose flash memory holds
-// POINTS fixes (default 10000). --baud paces the answers to a line of that speed;
+// POINTS fixes (default 10000); --magellan a Magellan unit with a track log of POINTS points
+// (default 1000) and WAYPOINTS waypoints (default 20), answering as model --model N (default
+// 33). --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
@@ -38,7 +42,8 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array] | --mtk [POINTS]] [--baud N] [--link PATH] [--quiet]\n");
+               "[--no-protocol-array] | --mtk [POINTS] | --magellan [POINTS [WAYPOINTS]]] "
+               "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
 
@@ -85,6 +90,8 @@ int main(int argc, char** argv) {
   int garminPoints = 1000, garminWaypoints = 50;
   bool mtk = false;
   int mtkPoints = 10000;
+  bool magellan = false;
+  int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -102,6 +109,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--mtk") {
       mtk = true;
       if (number(i + 1)) mtkPoints = std::atoi(argv[++i]);
+    } else if (arg == "--magellan") {
+      magellan = true;
+      if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
+      if (number(i + 1)) magellanWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--model" && hasValue) {
+      magellanModel = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
       protocolArray = false;
     } else if (arg == "--quiet") {
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (int(garmin) + int(mtk) + int(!script.empty()) > 1) return Usage();
+  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) > 1) return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
   GarminUnitSetup setup = DemoGarminSetup(garminPoints, garminWaypoints);
@@ -157,8 +170,13 @@ int main(int argc, char** argv) {
   MtkLoggerState mtkState;
   if (mtk) mtkState.memory = BuildMtkImage(DemoMtkFixes(mtkPoints), {}, mtkState.used);
   MtkLoggerDevice mtkDevice(mtkState);
+  MagellanUnitState magellanState;
+  if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
+  if (magellanModel > 0) magellanState.model = magellanModel;
+  MagellanUnitDevice magellanDevice(magellanState);
   Device& played = garmin           ? static_cast<Device&>(garminDevice)
                    : mtk            ? static_cast<Device&>(mtkDevice)
+                   : magellan       ? static_cast<Device&>(magellanDevice)
                    : script.empty() ? static_cast<Device&>(echo)
                                     : scripted;
   LoggingDevice logging(played, quiet);

@@ -1,10 +1,11 @@
 // The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
-// logger) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// logger, Magellan) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
@@ -367,6 +368,60 @@ TEST_F(NavdropCommandLine, MtkLoggerGivesTheSamePointsAsGpsBabelReadsFromIt) {
   ASSERT_EQ(ours.size(), 3000);
   EXPECT_EQ(ours, overTheLine);
   EXPECT_EQ(ours, fromImage);
+}
+
+// GPSBabel's "magellan" serial reader is an independent host: pointed at the simulated unit it
+// reads the same track log and waypoints as Navdrop.
+TEST_F(NavdropCommandLine, MagellanUnitGivesTheSameTrackAndWaypointsAsGpsBabelReadsFromIt) {
+  MagellanUnitState state;
+  FillDemoMagellanUnit(state, 800, 15);
+  MagellanUnitDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("magellan.plt"), wpt = Path("magellan.wpt");
+  Outcome run = Navdrop({"/com=" + Port(), "/gps=magellan", "/overwrite", "/win=0",
+                         "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  run = Navdrop({"/com=" + Port(), "/gps=magellan", "/overwrite", "/win=0", "/exit",
+                 "/rd_wpt=" + wpt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+  const auto babel = [this](const QString& mode, const QString& in, const QString& format) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start("gpsbabel", {mode, "-i", format, "-f", in, "-o", "unicsv", "-F", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  };
+  const QStringList ours = UnicsvPoints(babel("-t", plt, "ozi"));
+  const QStringList theirs = UnicsvPoints(babel("-t", Port(), "magellan"));
+  ASSERT_EQ(ours.size(), 800);
+  EXPECT_EQ(ours, theirs);
+
+  // Waypoints: names and positions (to the sentences' thousandth of a minute).
+  const auto names = [](const QString& csv) {
+    QStringList out;
+    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+    const QStringList head = lines.value(0).trimmed().split(',');
+    const auto lat = head.indexOf("Latitude"), lon = head.indexOf("Longitude"),
+               name = head.indexOf("Name");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QStringList f = lines[i].trimmed().split(',');
+      if (f.size() > std::max({lat, lon, name}))
+        out << QString("%1 %2 %3")
+                   .arg(QString(f[name]).remove('"'))
+                   .arg(f[lat].toDouble(), 0, 'f', 4)
+                   .arg(f[lon].toDouble(), 0, 'f', 4);
+    }
+    return out;
+  };
+  const QStringList ourWaypoints = names(babel("-w", wpt, "ozi"));
+  const QStringList theirWaypoints = names(babel("-w", Port(), "magellan"));
+  sim.Stop();
+  ASSERT_EQ(ourWaypoints.size(), 15);
+  EXPECT_EQ(ourWaypoints, theirWaypoints);
 }
 
 }  // namespace
