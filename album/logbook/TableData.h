@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+class TGPSWayPointList;
 class TTableDef;
 class TXmlLineWriter;
 
@@ -33,8 +34,9 @@ bool CellIsEmpty(const TCellValue& value);
 class TTableDataRowClass {
  public:
   TTableDataRow Value;
-  // The positions of the record's pictures are added here by the main window once pictures
-  // are placed on tracks; they are built at run time and never stored.
+  // The positions of the record's pictures once they are placed on the map and the record's
+  // track; built at run time, never stored; null until placed (or after a picture changed).
+  std::shared_ptr<TGPSWayPointList> PicturePoints;
 };
 
 class TTableData {

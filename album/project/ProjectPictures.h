@@ -17,9 +17,9 @@ class ICaptureTime {
   virtual QDateTime CaptureTime(const QString& file) = 0;
 };
 
-// No capture time: until pictures are read for their own (EXIF) capture time they are copied
-// without a date. A file's modification time is no substitute: it changes with every copy and
-// would be written into names and records for good.
+// No capture time: pictures are copied without a date (the window uses the pictures' EXIF
+// capture time, album/pictures). A file's modification time is no substitute: it changes with
+// every copy and would be written into names and records for good.
 class TUnknownCaptureTime : public ICaptureTime {
  public:
   QDateTime CaptureTime(const QString&) override { return {}; }

@@ -45,6 +45,15 @@ void TfrmCoords::SetPosition(double latitude, double longitude, int altitude) {
   fChanged = false;
 }
 
+void TfrmCoords::ClearPosition() {
+  fFilling = true;
+  fLatitude->clear();
+  fLongitude->clear();
+  fElevation->setValue(0);
+  fFilling = false;
+  fChanged = false;
+}
+
 void TfrmCoords::SetWP(const TGpsWayPoint& waypoint) {
   SetPosition(waypoint.latitude, waypoint.longitude, int(std::lround(waypoint.altitude)));
 }

@@ -22,6 +22,8 @@ class TfrmCoords : public QWidget {
 
   // Shows a position [deg, deg, m] and clears the changed flag.
   void SetPosition(double latitude, double longitude, int altitude);
+  // Empties the latitude and longitude fields, elevation 0, and clears the changed flag.
+  void ClearPosition();
   // The same with a waypoint's position; FillWP writes the fields into one.
   void SetWP(const TGpsWayPoint& waypoint);
   void FillWP(TGpsWayPoint& waypoint) const;

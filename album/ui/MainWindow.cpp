@@ -13,6 +13,7 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
+#include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
@@ -123,6 +124,7 @@ void TMainForm::TranslateWindow() {
   Pages->Translate();
   fTracks->TranslateViews();
   RetranslateProject();
+  fStatistics->Retranslate();
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the map and the information window's title.
 }
@@ -215,6 +217,7 @@ bool TMainForm::CloseUnsaved() {
 void TMainForm::ProjectClosed() {
   fTracks->Clear();
   Pages->Clear();
+  fStatistics->Refresh();
   UpdateCaption();
 }
 

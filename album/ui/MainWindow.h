@@ -3,6 +3,7 @@
 // its own (records, tracks, routes) that later views plug into.
 
 #include "album/locale/LanguageFiles.h"
+#include "album/pictures/PictureExif.h"
 #include "album/project/Project.h"
 #include "album/ui/PageHost.h"
 
@@ -15,6 +16,8 @@ class QMenu;
 class QTreeWidgetItem;
 class TProjectPages;
 class TEarthCommands;
+class TPictureCommands;
+class TStatisticsPage;
 class TRecordsPage;
 class TRoutesPage;
 class TTracksPage;
@@ -76,6 +79,8 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage& Records() { return *fRecords; }
   TTracksPage& Tracks() { return *fTracks; }
   TRoutesPage& Routes() { return *fRoutes; }
+  TStatisticsPage& Statistics() { return *fStatistics; }
+  TPictureCommands& PictureCommands() { return *fPictures; }
   // Deletes the selected record or track, by the page shown.
   void DeleteCommand();
   // Rebuilds the record list, the track list and the views from the open project.
@@ -130,7 +135,7 @@ class TMainForm : public QMainWindow, private IPageHost {
   QWidget* DialogParent() override { return this; }
 
   TLanguageFiles fLanguageFiles;
-  project::TUnknownCaptureTime fCaptureTime;
+  pictures::TExifCaptureTime fCaptureTime;
   std::unique_ptr<TProject> fProject;
   QString fLanguageProblems;
   bool fShown = false;
@@ -139,4 +144,6 @@ class TMainForm : public QMainWindow, private IPageHost {
   TTracksPage* fTracks = nullptr;
   TRoutesPage* fRoutes = nullptr;
   TEarthCommands* fEarth = nullptr;
+  TStatisticsPage* fStatistics = nullptr;
+  TPictureCommands* fPictures = nullptr;
 };

@@ -7,9 +7,12 @@
 #include "album/project/TrackCommands.h"
 #include "album/ui/EarthCommands.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapFrame.h"
+#include "album/ui/PictureCommands.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
+#include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
 
 #include <QAction>
@@ -47,9 +50,25 @@ void TMainForm::CreatePages() {
   TracksMenu->addSeparator();
   fEarth = new TEarthCommands(*this, *fTracks, TracksMenu, this);
   fEarth->setObjectName(QStringLiteral("EarthCommands"));
+  TracksMenu->addSeparator();
+  fPictures = new TPictureCommands(*this, *fTracks, TracksMenu, this);
+  fPictures->setObjectName(QStringLiteral("PictureCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
-  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) { fRoutes->ShowTrack(track); };
+  fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
+    fRoutes->ShowTrack(track);
+    Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
+    Pages->MapFrame->ShowTrack(track);
+  };
   connect(fTracks, &TTracksPage::TrackPropsWanted, fRoutes, &TRoutesPage::ShowTrack);
+  connect(Pages->MapFrame, &TMapFrame::TrackRouteChanged, this,
+          [this](TGpsTrack* track) { fRoutes->RouteEdited(*track); });
+  // The chart's cursor and the points dialog's selection are marked on the map.
+  connect(fTracks, &TTracksPage::PointHighlighted, this, [this](TGpsTrack* track, int index) {
+    const TGpsTrackList& shown = Pages->MapFrame->Tracks();
+    if (shown.Count() == 1 && &shown[0] == track) Pages->MapFrame->HighlightPoint(index);
+  });
+  connect(fTracks, &TTracksPage::StretchMarked, this,
+          [this](TGpsTrack*, int, int) { Pages->MapFrame->Repaint(); });
 
   DeleteAction = NewMainAction(this, "DeleteAction", "Delete");
   DeleteAction->setShortcut(QKeySequence::Delete);
@@ -57,6 +76,9 @@ void TMainForm::CreatePages() {
   RecordsMenu->addAction(DeleteAction);
   RecordsMenu->addSeparator();
   RecordsMenu->addAction(fRecords->FindTrackAction);
+  RecordsMenu->addSeparator();
+  fStatistics = new TStatisticsPage(*this, RecordsMenu, this);
+  fStatistics->setObjectName(QStringLiteral("StatisticsPage"));
 
   connect(Pages, &QTabWidget::currentChanged, this, [this] { SetActionsEnabled(); });
   connect(Pages->PagesWaypoints, &QTabWidget::currentChanged, this,
@@ -115,6 +137,7 @@ void TMainForm::SetActionsEnabled() {
     }
   }
   s.mapTrackIsLoaded = fTracks->MapTrack() != nullptr;
+  fPictures->SetGpsCoordinatesInImagesAction->setEnabled(s.mapTrackIsLoaded);
   s.earthWindowOpen = fEarth && fEarth->Player();
   const tracks::TActionStates a = tracks::ActionStates(s);
   ProjectOptionsAction->setEnabled(a.projectOptions);
@@ -143,5 +166,6 @@ void TMainForm::RefreshViews() {
   Pages->Clear();
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
+  fStatistics->Refresh();
   SetActionsEnabled();
 }

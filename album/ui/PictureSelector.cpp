@@ -1,6 +1,7 @@
 #include "album/ui/PictureSelector.h"
 
 #include "album/locale/Localization.h"
+#include "album/pictures/PictureExif.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectPictures.h"
 #include "album/project/RecordValues.h"
@@ -89,7 +90,7 @@ void TPictureSelector::AddCommand() {
   const bool wasEmpty = fList->count() == 0;
   const QString folder = project::PicturesPath(fProjectFolder);
   QDir().mkpath(folder);
-  project::TUnknownCaptureTime captureTime;
+  pictures::TExifCaptureTime captureTime;
   TProgressWindow progress(this);
   for (int i = 0; i < files.size(); ++i) {
     const QString& source = files[i];

@@ -4,6 +4,7 @@
 #include "album/logbook/TableDef.h"
 #include "album/project/RecordList.h"
 #include "album/ui/AlbumIcons.h"
+#include "album/ui/MapFrame.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -77,11 +78,11 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   left->setStretchFactor(0, 1);
   left->setStretchFactor(1, 1);
   auto* right = new QSplitter(Qt::Vertical, tracks);
-  MapArea = Placeholder(right, "MapArea");
+  MapFrame = new TMapFrame(right);
   ChartArea = new QWidget(right);
   ChartArea->setObjectName(QStringLiteral("ChartArea"));
   (new QVBoxLayout(ChartArea))->setContentsMargins(0, 0, 0, 0);
-  right->addWidget(MapArea);
+  right->addWidget(MapFrame);
   right->addWidget(ChartArea);
   right->setStretchFactor(0, 3);
   right->setStretchFactor(1, 1);
@@ -115,10 +116,11 @@ void TProjectPages::Translate() {
   RouteList->setHeaderLabels({T("RouteList.Route", "Route"), T("TrackList.Distance", "Distance")});
   RouteProps->setHeaderLabels(
       {T("TrackProps.Property", "Property"), T("TrackProps.Value", "Value")});
-  MapArea->setText(T("MapArea", "Map"));
+  MapFrame->Translate();
 }
 
 void TProjectPages::Clear() {
+  MapFrame->ShowTrack(nullptr);
   LogDataList->clear();
   LogDataList->setColumnCount(1);
   LogDataList->setHeaderLabels({QString()});

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of the main window that show the open project: the records (list and the selected
-// record), the tracks (list, the selected track's properties, room for the map and the
+// record), the tracks (list, the selected track's properties, the map and room for the
 // elevation chart) and the planned routes.
 
 #include "album/project/TrackList.h"
@@ -12,6 +12,7 @@ class QLabel;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TMapFrame;
 class TTableDef;
 
 // Item data of the lists.
@@ -59,7 +60,7 @@ class TProjectPages : public QTabWidget {
   QTabWidget* PagesWaypoints;
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;
-  QLabel* MapArea;
+  TMapFrame* MapFrame;
   QWidget* ChartArea;  // holds the elevation chart (the tracks page puts it there)
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;

@@ -6,6 +6,7 @@
 #include "album/project/RecordValues.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/DurationEdit.h"
+#include "album/ui/ImageInfoDialog.h"
 #include "album/ui/PictureSelector.h"
 
 #include <QCheckBox>
@@ -203,6 +204,7 @@ QWidget* TRecordEditor::CreateControl(int f) {
       if (!fPictures) {
         fPictures = new TPictureSelector(fContext.projectFolder);
         fPictures->setFixedHeight(100);
+        fPictures->EditInfo = [this](const QString& path) { ShowImageInfo(this, path); };
         control = fPictures;
         break;
       }

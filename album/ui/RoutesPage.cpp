@@ -8,6 +8,7 @@
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/AlbumIcons.h"
+#include "album/ui/MapFrame.h"
 #include "album/ui/PageHost.h"
 #include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectPages.h"
@@ -67,7 +68,21 @@ void TRoutesPage::MeasureTrackCommand(TRouteType rt) {
     tracks::MeasureTrack(*book, track, rt, Preferences().MeasureOptions, platform::AppMessageBox(),
                          progress);
   }
-  // The task rows, the list item and the chart's route labels follow the new route.
+  ShowRoute(track);
+}
+
+void TRoutesPage::RouteEdited(TGpsTrack& track) {
+  TLogBookDef* book = fHost.LogBook();
+  if (!book) return;
+  tracks::UpdateTracksRouteData(*book, track);
+  book->SetModified(true);
+  ShowRoute(track);
+}
+
+void TRoutesPage::ShowRoute(TGpsTrack& track) {
+  TLogBookDef* book = fHost.LogBook();
+  if (!book) return;
+  // The task rows, the list item, the map and the chart's route labels follow the new route.
   fTracks.RefreshElevationChart();
   TProjectPages& pages = fHost.ProjectPages();
   if (pages.TrackProps->topLevelItemCount() == 0) ShowTrack(&track);
@@ -93,4 +108,5 @@ void TRoutesPage::MeasureTrackCommand(TRouteType rt) {
   const int entry = book->Tracks.FindTrack(track.Name + QStringLiteral(".gpx"));
   if (entry >= 0 && book->Tracks[entry].RecordID >= 0 && book->tables.Count() > 0)
     pages.RefreshRecordLine(book->tables[0], book->Tracks[entry].RecordID);
+  pages.MapFrame->Repaint();
 }

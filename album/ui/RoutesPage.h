@@ -24,6 +24,9 @@ class TRoutesPage : public QObject {
   void MeasureTrackCommand(TRouteType rt);
   // Shows the properties of track (none: clears them).
   void ShowTrack(TGpsTrack* track);
+  // The track's route was edited on the map: its registry entry and the linked record's length
+  // follow, the logbook is marked modified (saved later), the views show the new route.
+  void RouteEdited(TGpsTrack& track);
 
   QAction* MeasureTrackAction;
   QAction* OpenDistanceAction;
@@ -33,6 +36,9 @@ class TRoutesPage : public QObject {
   QAction* PPMLivingstoneAction;
 
  private:
+  // The task rows, the track list item and the linked record line after the route changed.
+  void ShowRoute(TGpsTrack& track);
+
   IPageHost& fHost;
   TTracksPage& fTracks;
 };

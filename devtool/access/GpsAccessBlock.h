@@ -82,6 +82,9 @@ struct GpsAccessBlock {
   int result = 0;  // 0 or positive: success
   std::unique_ptr<DeclaredTask> task;
   TrackLogDescription description;
+  // The IGC file an instrument signed itself, beside the points of a track log read; kept
+  // unchanged for saving. Empty for the other units.
+  std::string signedIgc;
 
   // Progress of a download.
   TransferProgress progress;

@@ -19,6 +19,7 @@ CompletionCallback HandOverTo(QObject* receiver,
     block.data.reset();
     taken->task = std::move(block.task);
     taken->description = block.description;
+    taken->signedIgc = std::move(block.signedIgc);
     taken->selection[0] = block.selection[0];
     taken->selection[1] = block.selection[1];
     if (block.result < 0) SetLastTransferFailed(true);

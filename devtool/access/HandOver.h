@@ -21,6 +21,7 @@ struct TransferResult {
   std::any data;   // the block's records
   std::unique_ptr<DeclaredTask> task;
   TrackLogDescription description;
+  std::string signedIgc;  // the instrument's own IGC file, when it signs its flights
   int selection[2] = {-1, -1};
 };
 

@@ -2,10 +2,12 @@
 
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/SerialSpeeds.h"
+#include "devtool/core/Clock.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/StatusText.h"
 #include "platform/SerialPorts.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -142,6 +144,30 @@ int ReadSerial(GpsAccessBlock& block, std::span<std::uint8_t> buffer) {
   const int n = block.port->Read(buffer, kSerialReadTimeoutMs);
   if (n < 0) block.port->ClearError();
   return n;
+}
+
+int ReadSerialWindow(GpsAccessBlock& block, std::span<std::uint8_t> buffer, int milliseconds) {
+  const std::uint64_t deadline = TickCount() + static_cast<std::uint64_t>(milliseconds);
+  std::size_t kept = 0;
+  std::uint8_t chunk[64];
+  bool failed = false;
+  while (TickCount() < deadline) {
+    const int n = ReadSerial(block, chunk);
+    if (n < 0) {
+      failed = true;
+      break;
+    }
+    TraceBytes({chunk, static_cast<std::size_t>(n)});
+    const std::size_t take = std::min(static_cast<std::size_t>(n), buffer.size() - kept);
+    std::copy_n(chunk, take, buffer.begin() + static_cast<std::ptrdiff_t>(kept));
+    kept += take;
+  }
+  CloseSerialPort(block);
+  if (failed || kept == 0) {
+    ShowAccessStatus(block, failed ? "COM port read error" : "Missing response");
+    return -1;
+  }
+  return static_cast<int>(kept);
 }
 
 void CloseSerialPort(GpsAccessBlock& block) {

@@ -52,5 +52,10 @@ int WriteSerialTextOrClose(GpsAccessBlock& block, std::string_view text);
 // "Transfer aborted" (ReportAccessError).
 int ReadSerial(GpsAccessBlock& block, std::span<std::uint8_t> buffer);
 
+// Reads the open port for milliseconds [ms] (TickCount), keeping at most buffer.size() bytes,
+// then closes the port whatever happened. The count; -1 with "COM port read error" (the port
+// failed) or "Missing response" (nothing came) on the status line.
+int ReadSerialWindow(GpsAccessBlock& block, std::span<std::uint8_t> buffer, int milliseconds);
+
 // Closes the port when it is open.
 void CloseSerialPort(GpsAccessBlock& block);

@@ -1,8 +1,11 @@
 #include "devtool/commands/BatchRun.h"
 
+#include "devtool/airspace/AirspaceCommands.h"
+
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
+#include "devtool/airspace/AirspaceCommands.h"
 #include "devtool/commands/CommandLine.h"
 #include "devtool/commands/TrackLogFileSteps.h"
 #include "devtool/commands/TrackLogSteps.h"
@@ -16,6 +19,7 @@
 #include "devtool/files/TrackFileFormats.h"
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/WaypointFile.h"
+#include "devtool/protocols/flymaster/PilotData.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/SafeFileWrite.h"
@@ -404,6 +408,29 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
                                  type == protocol_type::kDigifly ? parameter
                                                                  : static_cast<int>(mode)};
     if (StartWaypointWrite(session, lines, upload, rows, done) != 0) return refused();
+    NotifyHost("Transfer started");
+    return 0;
+  }
+  if (a == BatchAction::UserName) {
+    // The owner name goes to the instrument as its pilot data (the IDs command). The run ends
+    // when the transfer has: leaving earlier would cut the instrument off mid-sentence.
+    std::any data = flymaster::UserNameData(command->pilot, command->competitionId,
+                                            command->civlId);
+    if (StartGpsAccess(lines, access_function::kWritePilotData, type, 0, done,
+                       std::move(data)) != 0)
+      return refused();
+    session.busy = true;
+    NotifyHost("Transfer started");
+    return 0;
+  }
+  if (a == BatchAction::WriteAirspaces) {
+    // Every airspace of the file is sent; the list shows them when the window stays.
+    session.airspaces.clear();
+    if (ReadAirspaceFile(command->fileName, session.airspaces, lines, {}, true) <= 0)
+      return refused();
+    if (lines) lines->SetProduct(command->fileName);
+    session.view = ViewMode::Airspaces;
+    if (StartAirspaceUpload(session, lines, type, done) != 0) return refused();
     NotifyHost("Transfer started");
     return 0;
   }

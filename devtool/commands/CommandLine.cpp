@@ -336,8 +336,6 @@ bool IsDeviceAction(BatchAction action) {
 // The actions whose runs come with later work, refused before anything starts.
 const char* NotBuiltYet(BatchAction action) {
   switch (action) {
-    case BatchAction::WriteAirspaces: return "WR_CTR is not available yet";
-    case BatchAction::UserName: return "USERNAME is not available yet";
     case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
     case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
     default: return nullptr;

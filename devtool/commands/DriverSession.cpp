@@ -3,11 +3,16 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
+#include "devtool/airspace/AirspaceCommands.h"
+#include "devtool/airspace/AirspaceNames.h"
+#include "devtool/airspace/AirspacePoints.h"
 #include "devtool/analysis/SpeedAnalysis.h"
 #include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/protocols/garmin/TrackUpload.h"
+#include "devtool/tracklog/IgcFile.h"
 
 #include <utility>
 
@@ -53,10 +58,17 @@ int StartTrackLogRead(DriverSession& session, ITransferContext* lines, int type,
 
 int FinishTrackLogRead(DriverSession& session, TransferResult& result, ITransferContext* status) {
   session.busy = false;
-  TrackPoints* points = std::any_cast<TrackPoints>(&result.data);
+  // Families that deliver an instrument's IGC file with the points hand over a whole log.
+  TrackLog* delivered = std::any_cast<TrackLog>(&result.data);
+  TrackPoints* points = delivered ? &delivered->points : std::any_cast<TrackPoints>(&result.data);
   if (result.result < 0 || !points || points->empty()) return -1;
-  FilterDownloadedTrackLog(*points, CurrentTrackLogSettings(), RemoveSpeedSpikes, status);
   TrackLog log;
+  if (delivered) {
+    log.signedIgc = std::move(delivered->signedIgc);
+    log.signedIgcDate = delivered->signedIgcDate;
+    log.signedIgcSerial = delivered->signedIgcSerial;
+  }
+  FilterDownloadedTrackLog(*points, CurrentTrackLogSettings(), RemoveSpeedSpikes, status);
   log.points = std::move(*points);
   log.description = result.description;
   log.protocolType = result.type;
@@ -64,6 +76,15 @@ int FinishTrackLogRead(DriverSession& session, TransferResult& result, ITransfer
   log.competitionId = result.selection[0];
   log.civlId = result.selection[1];
   log.saved = false;
+  if (!result.signedIgc.empty()) {
+    // The instrument's own file travels with the points; its A record names the logger.
+    IgcParseResult parsed;
+    if (ParseIgcText(result.signedIgc, parsed) > 0) {
+      log.signedIgc = std::move(result.signedIgc);
+      log.signedIgcDate = parsed.date;
+      log.signedIgcSerial = parsed.serial;
+    }
+  }
   const int count = static_cast<int>(log.points.size());
   ReplaceCurrentTrackLog(std::move(log));
   session.view = ViewMode::TrackLog;
@@ -131,6 +152,57 @@ int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int t
     return -1;
   session.busy = true;
   return 0;
+}
+
+int StartAirspaceUpload(DriverSession& session, ITransferContext* lines, int type,
+                        CompletionCallback completion) {
+  static constexpr char kCaption[] = "Upload CTR";
+  if (!CheckNotBusy(session, kCaption)) return -1;
+  if (!RequireSelectedAirspaces(session.airspaces, kCaption)) return -1;
+  std::any data;
+  if (type == protocol_type::kGarminSerial || type == protocol_type::kGarminUsb) {
+    garmin::AirspaceTracks tracks;
+    const int accuracy = AirspaceAccuracy();
+    const GpsTime now = GpsTimeNow();
+    for (std::size_t n = 0; n < session.airspaces.size(); ++n) {
+      const Airspace& a = session.airspaces[n];
+      if (!a.selected) continue;
+      garmin::AirspaceTrack track;
+      track.name = a.name;
+      AirspaceToPoints(a, static_cast<int>(n), accuracy, now, track.points);
+      tracks.push_back(std::move(track));
+    }
+    data = std::move(tracks);
+  } else {
+    if (CheckInstrumentNames(session.airspaces) != NameClash::None) return -1;
+    Airspaces selected;
+    for (const Airspace& a : session.airspaces)
+      if (a.selected) selected.push_back(a);
+    data = std::move(selected);
+  }
+  if (StartGpsAccess(lines, fn::kUploadAirspaces, type, 0, std::move(completion), std::move(data)) !=
+      0)
+    return -1;
+  session.busy = true;
+  return 0;
+}
+
+int StartAirspaceListRead(DriverSession& session, ITransferContext* lines, int type,
+                          CompletionCallback completion) {
+  if (!CheckNotBusy(session, "Read CTR list")) return -1;
+  if (StartGpsAccess(lines, fn::kReadAirspaceList, type, 0, std::move(completion), {}) != 0)
+    return -1;
+  session.busy = true;
+  return 0;
+}
+
+int FinishAirspaceListRead(DriverSession& session, TransferResult& result) {
+  session.busy = false;
+  Airspaces* airspaces = std::any_cast<Airspaces>(&result.data);
+  if (result.result < 0 || !airspaces) return -1;
+  session.airspaces = std::move(*airspaces);
+  session.view = ViewMode::Airspaces;
+  return static_cast<int>(session.airspaces.size());
 }
 
 int FinishTransfer(DriverSession& session, const TransferResult& result) {

@@ -4,6 +4,7 @@
 // log itself is CurrentTrackLog(). Only the main thread touches a session.
 
 #include "devtool/access/GpsAccessBlock.h"
+#include "devtool/airspace/Airspace.h"
 #include "devtool/commands/DeviceCommands.h"
 #include "devtool/tracklog/TrackLog.h"
 #include "devtool/waypoints/WaypointRecord.h"
@@ -21,6 +22,7 @@ struct DriverSession {
   bool busy = false;  // a device transfer runs; cleared by its completion or by an abort
   bool utm = false;   // positions in the list as UTM
   Waypoints waypoints;
+  Airspaces airspaces;  // the CTR list, each with its selection flag
 };
 
 inline constexpr const char kBusyText[] = "Busy GPS driver";
@@ -58,6 +60,21 @@ int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
 // track (type 0 or 8), with the same checks as "&Write Wpts". Gives 0 when started.
 int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int type,
                           std::span<const int> selectedRows, CompletionCallback completion);
+// "Send to &Garmin as a log" / "Garmin &USB" / "Send to &Compeo/Competino" / "Flytec 50xx/60xx":
+// needs airspaces ("No CTR in list") and a selection ("No CTR(s) selected", caption "Upload
+// CTR"). For a Garmin unit the selected airspaces become tracks of points here, on the calling
+// thread (AirspaceToPoints at the settings' accuracy; none: the upload reports it); for a
+// Brauniger/Flytec instrument the names are checked on their first 17 characters first
+// (CheckInstrumentNames). Gives 0 when started.
+int StartAirspaceUpload(DriverSession& session, ITransferContext* lines, int type,
+                        CompletionCallback completion);
+// "Read from &Compeo/Competino" / "Flytec 50xx/60xx": gives 0 when started.
+int StartAirspaceListRead(DriverSession& session, ITransferContext* lines, int type,
+                          CompletionCallback completion);
+// The airspaces read replace the list and the view shows them; gives the count, or -1 (list
+// kept).
+int FinishAirspaceListRead(DriverSession& session, TransferResult& result);
+
 // The end of any other transfer: clears busy. Gives the transfer's result.
 int FinishTransfer(DriverSession& session, const TransferResult& result);
 

@@ -4,6 +4,8 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
+#include "devtool/protocols/brauniger/BraunigerRoutines.h"
+#include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
 #include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
@@ -32,7 +34,7 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kLogIt, "LogIt and Tracklogger", Functions({1, 2, 4, 5}), fc::kLogIt, DL::Serial,
      nullptr},
     {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
-     Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, nullptr},
+     Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial, nullptr},
     {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial,
      magellan::MagellanTransfer},
@@ -45,7 +47,8 @@ constexpr DeviceFamily kFamilies[] = {
      nullptr},
     {pt::kBraunigerAllTracks, "Brauniger/Flytec, all tracks in one run", Functions({1}),
      fc::kBrauniger, DL::Serial, nullptr},
-    {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial, nullptr},
+    {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial,
+     flymaster::FlymasterTransfer},
     {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},
     {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial, nullptr},
     {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,

@@ -76,3 +76,25 @@ std::optional<int> QtTrackListChooser::ChooseTrack(const std::vector<std::string
   if (dialog.exec() != QDialog::Accepted || list->selectedItems().isEmpty()) return std::nullopt;
   return list->row(list->selectedItems().front());
 }
+
+std::optional<std::vector<int>> ChooseInstrumentTracks(QWidget* parent, const QString& title,
+                                                       const std::vector<std::string>& lines) {
+  QDialog dialog(parent);
+  dialog.setObjectName("InstrumentTracks");
+  dialog.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(T("Select the track(s) to read."), &dialog));
+  QListWidget* list = AddList(dialog, layout, lines, QAbstractItemView::ExtendedSelection);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (!list->selectedItems().isEmpty()) dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  dialog.resize(420, 300);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<int> chosen;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected()) chosen.push_back(i);
+  return chosen;
+}

@@ -5,6 +5,11 @@
 #include "devtool/files/TrackFileText.h"
 #include "devtool/tracklog/TrackSplit.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+class QString;
 class QWidget;
 
 class QtSplitLogChooser final : public ISplitLogChooser {
@@ -31,3 +36,8 @@ class QtTrackListChooser final : public ITrackListChooser {
   QWidget* fParent;
   std::string fPort, fMaker;
 };
+
+// "Track List" of an instrument's flights, one line each; several may be chosen. Gives the chosen
+// rows, or nothing when cancelled.
+std::optional<std::vector<int>> ChooseInstrumentTracks(QWidget* parent, const QString& title,
+                                                       const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 #include "devtool/ui/ListModel.h"
 
+#include "devtool/airspace/AirspaceCommands.h"
 #include "devtool/commands/ListRows.h"
 #include "devtool/ui/UiText.h"
 
@@ -15,6 +16,9 @@ void ListModel::Refill() {
       break;
     case ViewMode::Waypoints:
       fRows = static_cast<int>(fSession.waypoints.size());
+      break;
+    case ViewMode::Airspaces:
+      fRows = static_cast<int>(fSession.airspaces.size());
       break;
     default:
       fRows = 0;
@@ -37,6 +41,8 @@ const std::vector<std::string>& ListModel::Row(int row) const {
     fCachedRow = row;
     if (fView == ViewMode::TrackLog)
       fCached = TrackLogRow(CurrentTrackLog().points, row, fPressure, fUtm);
+    else if (fView == ViewMode::Airspaces)
+      fCached = AirspaceRow(fSession.airspaces[static_cast<std::size_t>(row)]);
     else
       fCached = WaypointRow(fSession.waypoints[static_cast<std::size_t>(row)], fUtm);
   }
@@ -49,6 +55,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       index.row() >= static_cast<int>(CurrentTrackLog().points.size()))
     return {};
   if (fView == ViewMode::Waypoints && index.row() >= static_cast<int>(fSession.waypoints.size()))
+    return {};
+  if (fView == ViewMode::Airspaces && index.row() >= static_cast<int>(fSession.airspaces.size()))
     return {};
   const std::vector<std::string>& row = Row(index.row());
   return index.column() < static_cast<int>(row.size()) ? Shown(row[index.column()]) : QVariant();

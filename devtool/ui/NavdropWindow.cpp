@@ -4,6 +4,8 @@
 #include "devtool/access/DebugTrace.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
+#include "devtool/airspace/AirspaceCommands.h"
+#include "devtool/airspace/AirspaceExport.h"
 #include "devtool/analysis/OlcStatistics.h"
 #include "devtool/commands/ClipboardText.h"
 #include "devtool/commands/FileCommands.h"
@@ -13,11 +15,14 @@
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/files/KmlAnimationFile.h"
+#include "devtool/protocols/DeviceDetection.h"
+#include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/CoordinateDialogs.h"
+#include "devtool/ui/EditAirspaceDialog.h"
 #include "devtool/ui/EditWaypointDialog.h"
 #include "devtool/ui/FlightStatisticsDialog.h"
 #include "devtool/ui/GraphWindow.h"
@@ -37,7 +42,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -46,6 +53,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -66,8 +76,15 @@ StatusLines::LineSink LineSink(QLabel* label) {
 
 }  // namespace
 
+struct NavdropWindow::ChooserWait {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool closing = false;
+};
+
 NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Navdrop");
+  InstallTrackChooser();
   setCentralWidget(BuildCentral());
   fLines = std::make_unique<StatusLines>(LineSink(fStatus), LineSink(fProduct));
   BuildMenus();
@@ -78,6 +95,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 
 NavdropWindow::~NavdropWindow() {
   EndTransfer();
+  brauniger::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -361,6 +379,12 @@ void NavdropWindow::BuildMenus() {
 
   QMenu* misc = menuBar()->addMenu(T("&Misc"));
   AddAction(misc, "setComPort", "Set &COM port", [this] { SetComPort(); });
+  AddAction(
+      misc, "productScan", "&Product data scan",
+      [this] {
+        if (CheckNotBusy(fSession, "Product data scan")) StartDetection(fLines.get());
+      },
+      QKeySequence(Qt::CTRL | Qt::Key_P));
   misc->addSeparator();
   AddAction(misc, "olcSelected", "OLC statistics (use selected pos.)",
             [this] { OlcStatistics(0); });
@@ -404,6 +428,8 @@ void NavdropWindow::BuildMenus() {
     SetNumberSetting(int(Setting::TrackGapTime), "Set Track Gap Time", "Gap time (minutes)", 60);
   });
 
+  BuildAirspaceMenu();
+
   QMenu* help = menuBar()->addMenu(T("&Help"));
   AddAction(help, "about", "&About Navdrop", [this] {
     const int version = NavdropVersionNumber();
@@ -415,8 +441,58 @@ void NavdropWindow::BuildMenus() {
 }
 
 void NavdropWindow::EndTransfer() {
+  {
+    std::lock_guard lock(fChooserWait->mutex);
+    fChooserWait->closing = true;
+  }
+  fChooserWait->changed.notify_all();
   AbortTransfer(fSession);
   WaitForAccessEnd();
+  std::lock_guard lock(fChooserWait->mutex);
+  fChooserWait->closing = false;
+}
+
+void NavdropWindow::InstallTrackChooser() {
+  fChooserWait = std::make_shared<ChooserWait>();
+  const std::shared_ptr<ChooserWait> wait = fChooserWait;
+  const QPointer<NavdropWindow> self(this);
+  brauniger::SetTrackChooser([wait, self](const std::vector<brauniger::ListedTrack>& tracks) {
+    std::vector<std::string> lines;
+    for (const brauniger::ListedTrack& t : tracks) {
+      const CalendarTime c = GpsTimeToCalendar(t.start);
+      char line[80];
+      std::snprintf(line, sizeof line, "%3d   %04d-%02d-%02d  %02d:%02d:%02d   %u:%02u:%02u", t.index,
+                    c.year, c.month, c.day, c.hour, c.minute, c.second, t.duration / 3600,
+                    t.duration / 60 % 60, t.duration % 60);
+      lines.push_back(line);
+    }
+    struct Answer {
+      bool done = false;
+      std::vector<int> rows;
+    };
+    const auto answer = std::make_shared<Answer>();
+    std::unique_lock lock(wait->mutex);
+    if (wait->closing || !self) return std::vector<int>{};
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, wait, answer, lines] {
+          const std::optional<std::vector<int>> rows =
+              ChooseInstrumentTracks(self, T("Track List"), lines);
+          {
+            std::lock_guard guard(wait->mutex);
+            answer->rows = rows.value_or(std::vector<int>{});
+            answer->done = true;
+          }
+          wait->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    wait->changed.wait(lock, [&] { return answer->done || wait->closing; });
+    std::vector<int> chosen;
+    for (int row : answer->rows)
+      if (row >= 0 && row < static_cast<int>(tracks.size()))
+        chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
+    return chosen;
+  });
 }
 
 void NavdropWindow::closeEvent(QCloseEvent* event) {
@@ -518,6 +594,165 @@ void NavdropWindow::DumpDebugData() {
   if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".log";
   if (WriteFileOrReport(file, data, FileCreation::Replace, kCaption) != 0) return;
   ShowInformationBox(kCaption, "File written");
+}
+
+// --- Airspaces ----------------------------------------------------------------------------
+
+void NavdropWindow::BuildAirspaceMenu() {
+  namespace pt = protocol_type;
+  QMenu* ctr = menuBar()->addMenu(T("&CTR"));
+  AddAction(ctr, "readCtr", "&Read CTR(s) from file", [this] { ReadAirspaces(); });
+  AddAction(ctr, "writeCtr", "&Write CTR(s) to OpenAir file", [this] { WriteAirspaces(true); });
+  AddAction(ctr, "writeCtrNoArcs", "Write CTR(s) to OpenAir file (no arcs)",
+            [this] { WriteAirspaces(false); });
+  ctr->addSeparator();
+  AddAction(ctr, "editCtr", "&Edit CTR", [this] { EditAirspace(false); });
+  AddAction(ctr, "newCtr", "&New CTR", [this] { EditAirspace(true); });
+  AddAction(ctr, "deleteCtr", "&Delete CTR(s)", [this] { DeleteAirspaces(); });
+  AddAction(ctr, "ctrAccuracy", "Set accuracy for segments", [this] { SetAirspaceAccuracyCommand(); });
+  AddAction(ctr, "showCtr", "&Show CTR as waypoints", [this] { ShowAirspacesAsWaypoints(); });
+  AddAction(ctr, "writeCtrGpx", "Write CTR(s) to .gp&x file", [this] { ExportAirspaces(true); });
+  AddAction(ctr, "writeCtrGoogle", "Write CTR(s) to Google API file",
+            [this] { ExportAirspaces(false); });
+  ctr->addSeparator();
+  AddAction(ctr, "sendCtrCompeo", "Send to &Compeo/Competino",
+            [this] { UploadAirspaces(pt::kBrauniger); });
+  AddAction(ctr, "sendCtrFlytec", "Send to &Flytec 50xx/60xx",
+            [this] { UploadAirspaces(pt::kBrauniger); });
+  AddAction(ctr, "sendCtrGarmin", "Send to &Garmin as a log",
+            [this] { UploadAirspaces(pt::kGarminSerial); });
+  AddAction(ctr, "sendCtrGarminUsb", "Send to Garmin &USB as a log",
+            [this] { UploadAirspaces(pt::kGarminUsb); });
+  ctr->addSeparator();
+  AddAction(ctr, "readCtrCompeo", "Read from &Compeo/Competino",
+            [this] { ReadAirspaceList(pt::kBrauniger); });
+  AddAction(ctr, "readCtrFlytec", "Read from &Flytec 50xx/60xx",
+            [this] { ReadAirspaceList(pt::kBrauniger); });
+}
+
+void NavdropWindow::TakeAirspaceSelection() {
+  if (fSession.view == ViewMode::Airspaces) SelectAirspaceRows(fSession.airspaces, SelectedRows());
+}
+
+void NavdropWindow::ReadAirspaces() {
+  static constexpr char kCaption[] = "Read CTR";
+  if (!CheckNotBusy(fSession, kCaption)) return;
+  const auto path =
+      fDialogs->AskOpenFile(kCaption, "OpenAir files (*.txt)", SettingText(Setting::CtrDir));
+  if (!path) return;
+  bool notify = true;
+  const OpenAirNotice notice = [&notify](int line) {
+    if (notify)
+      notify = ShowYesNoBox(kCaption, DyNoticeText(line) +
+                                          "\r\n\r\nShow further notifications ?") ==
+               platform::mbYes;
+    return notify;
+  };
+  const int count = ReadAirspaceFile(*path, fSession.airspaces, fLines.get(), notice);
+  if (count < 0) return;
+  const std::size_t slash = path->find_last_of('/');
+  if (slash != std::string::npos) SetSettingText(Setting::CtrDir, path->substr(0, slash));
+  fSession.view = ViewMode::Airspaces;
+  Refill();
+}
+
+void NavdropWindow::WriteAirspaces(bool arcs) {
+  static constexpr char kCaption[] = "Write CTR";
+  TakeAirspaceSelection();
+  if (!RequireSelectedAirspaces(fSession.airspaces, kCaption)) return;
+  const auto path = fDialogs->AskSaveFile("Save CTR(s)", "CTR files (*.txt)",
+                                          SettingText(Setting::CtrDir), std::string());
+  if (!path) return;
+  std::string file = *path;
+  if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += ".txt";
+  const int count = WriteAirspaceFile(file, fSession.airspaces, arcs);
+  if (count >= 0) SetStatus(T(FormatPercent("% CTR(s) written", count)));
+}
+
+void NavdropWindow::EditAirspace(bool create) {
+  static constexpr char kCaption[] = "Edit CTR";
+  if (!CheckNotBusy(fSession, kCaption)) return;
+  int index = -1;
+  if (!create) {
+    TakeAirspaceSelection();
+    if (!RequireSelectedAirspaces(fSession.airspaces, kCaption, true)) return;
+    for (std::size_t i = 0; i < fSession.airspaces.size(); ++i)
+      if (fSession.airspaces[i].selected) {
+        index = static_cast<int>(i);
+        break;
+      }
+  }
+  if (!RunEditAirspaceDialog(this, fSession.airspaces, index)) return;
+  fSession.view = ViewMode::Airspaces;
+  Refill();
+}
+
+void NavdropWindow::DeleteAirspaces() {
+  static constexpr char kCaption[] = "Delete CTR";
+  if (!CheckNotBusy(fSession, kCaption)) return;
+  TakeAirspaceSelection();
+  if (!RequireSelectedAirspaces(fSession.airspaces, kCaption)) return;
+  DeleteSelectedAirspaces(fSession.airspaces);
+  Refill();
+}
+
+void NavdropWindow::SetAirspaceAccuracyCommand() {
+  bool ok = false;
+  const QString typed = QInputDialog::getText(this, T("Set segment error"),
+                                              T("Set max. segment error"), QLineEdit::Normal,
+                                              QString::number(AirspaceAccuracy()), &ok);
+  if (ok) SetAirspaceAccuracy(Typed(typed));
+}
+
+void NavdropWindow::ShowAirspacesAsWaypoints() {
+  static constexpr char kCaption[] = "Show CTR as waypoints";
+  if (!CheckNotBusy(fSession, kCaption)) return;
+  TakeAirspaceSelection();
+  if (!RequireSelectedAirspaces(fSession.airspaces, kCaption)) return;
+  TrackLog log;
+  const int count = AirspacesAsWaypoints(fSession.airspaces, GpsTimeNow(), fSession.waypoints,
+                                         log.points);
+  // The outline replaces the track log here, on the window's thread, so it can be viewed.
+  log.downloadTime = CalendarNowUtc();
+  ReplaceCurrentTrackLog(std::move(log));
+  fSession.view = ViewMode::Waypoints;
+  SetStatus(T(FormatPercent("% waypoints added", count)));
+  Refill();
+}
+
+void NavdropWindow::ExportAirspaces(bool gpx) {
+  const char* caption = gpx ? "Save CTR(s) in .gpx file" : "Save CTR(s) in Google API file";
+  TakeAirspaceSelection();
+  if (!RequireSelectedAirspaces(fSession.airspaces, caption)) return;
+  const auto path = fDialogs->AskSaveFile(caption, gpx ? "GPX files (*.gpx)" : "Script files (*.js)",
+                                          SettingText(Setting::CtrDir), std::string());
+  if (!path) return;
+  std::string file = *path;
+  if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += gpx ? ".gpx" : ".js";
+  const std::string text =
+      gpx ? AirspacesGpxText(fSession.airspaces, AirspaceAccuracy(), CalendarNowUtc())
+          : AirspacesWebMapText(fSession.airspaces, AirspaceAccuracy());
+  if (WriteFileOrReport(file, text, FileCreation::Replace, caption) == 0)
+    SetStatus(T("File written"));
+}
+
+void NavdropWindow::UploadAirspaces(int type) {
+  TakeAirspaceSelection();
+  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+    const int rc = FinishTransfer(fSession, result);
+    if (rc >= 0) SetStatus(T(FormatPercent("% CTR(s) sent", rc)));
+    Refill();
+  });
+  if (StartAirspaceUpload(fSession, fLines.get(), type, done) == 0) Refill();
+}
+
+void NavdropWindow::ReadAirspaceList(int type) {
+  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+    const int count = FinishAirspaceListRead(fSession, result);
+    if (count >= 0) SetStatus(T(FormatPercent("% CTR(s) received", count)));
+    Refill();
+  });
+  StartAirspaceListRead(fSession, fLines.get(), type, done);
 }
 
 // --- View and tools ------------------------------------------------------------------------

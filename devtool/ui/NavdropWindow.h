@@ -107,8 +107,27 @@ class NavdropWindow final : public QMainWindow {
   void RotateTrackCommand();
   // The list's height in dialog units; 0: the window takes the screen's height.
   void SetListHeight(int dialogUnits);
+  // The CTR menu.
+  void BuildAirspaceMenu();
+  // The list's selection as the airspaces' selection flags (in the airspace view).
+  void TakeAirspaceSelection();
+  void ReadAirspaces();
+  void WriteAirspaces(bool arcs);
+  void EditAirspace(bool create);
+  void DeleteAirspaces();
+  void SetAirspaceAccuracyCommand();
+  void ShowAirspacesAsWaypoints();
+  void ExportAirspaces(bool gpx);
+  void UploadAirspaces(int type);
+  void ReadAirspaceList(int type);
   // Asks a running transfer to stop and waits for its worker.
   void EndTransfer();
+
+  // An instrument's track list chosen on this window's thread while the worker waits; closing
+  // releases a waiting worker.
+  struct ChooserWait;
+  void InstallTrackChooser();
+  std::shared_ptr<ChooserWait> fChooserWait;
 
   DriverSession fSession;
   std::unique_ptr<StatusLines> fLines;

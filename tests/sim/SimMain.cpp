@@ -2,19 +2,23 @@
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
-//                --mtk [POINTS] | --magellan [POINTS [WAYPOINTS]]] [--baud N] [--link PATH]
+//                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
+//                --magellan [POINTS [WAYPOINTS]] [--model N]] [--baud N] [--link PATH]
 //               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
 // waypoints (default 50); with --no-protocol-array it answers as an old unit (product 29,
 // software 4.00) that sends no protocol array. --mtk plays an MTK logger whose flash memory holds
-// POINTS fixes (default 10000); --magellan a Magellan unit with a track log of POINTS points
-// (default 1000) and WAYPOINTS waypoints (default 20), answering as model --model N (default
-// 33). --baud paces the answers to a line of that speed;
+// POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
+// 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
+// waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
+// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --baud paces the
+// answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
@@ -22,6 +26,7 @@
 #include "tests/sim/ScriptedDevice.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -42,7 +47,8 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array] | --mtk [POINTS] | --magellan [POINTS [WAYPOINTS]]] "
+               "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
+               "--magellan [POINTS [WAYPOINTS]] [--model N]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
   int garminPoints = 1000, garminWaypoints = 50;
   bool mtk = false;
   int mtkPoints = 10000;
+  int flymasterGeneration = -1, flymasterFixes = 3600;
   bool magellan = false;
   int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
@@ -109,6 +116,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--mtk") {
       mtk = true;
       if (number(i + 1)) mtkPoints = std::atoi(argv[++i]);
+    } else if (arg == "--flymaster" && number(i + 1)) {
+      flymasterGeneration = std::atoi(argv[++i]);
+      if (flymasterGeneration > 2) return Usage();
+      if (number(i + 1)) flymasterFixes = std::atoi(argv[++i]);
     } else if (arg == "--magellan") {
       magellan = true;
       if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
@@ -153,7 +164,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) > 1) return Usage();
+  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) +
+          int(flymasterGeneration >= 0) >
+      1)
+    return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
   GarminUnitSetup setup = DemoGarminSetup(garminPoints, garminWaypoints);
@@ -170,15 +184,18 @@ int main(int argc, char** argv) {
   MtkLoggerState mtkState;
   if (mtk) mtkState.memory = BuildMtkImage(DemoMtkFixes(mtkPoints), {}, mtkState.used);
   MtkLoggerDevice mtkDevice(mtkState);
+  FlymasterDevice flymaster(DemoFlymasterSetup(std::max(flymasterGeneration, 0),
+                                               {flymasterFixes, flymasterFixes}, 20));
   MagellanUnitState magellanState;
   if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
   if (magellanModel > 0) magellanState.model = magellanModel;
   MagellanUnitDevice magellanDevice(magellanState);
-  Device& played = garmin           ? static_cast<Device&>(garminDevice)
-                   : mtk            ? static_cast<Device&>(mtkDevice)
-                   : magellan       ? static_cast<Device&>(magellanDevice)
-                   : script.empty() ? static_cast<Device&>(echo)
-                                    : scripted;
+  Device& played = garmin                    ? static_cast<Device&>(garminDevice)
+                   : mtk                     ? static_cast<Device&>(mtkDevice)
+                   : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
+                   : magellan                ? static_cast<Device&>(magellanDevice)
+                   : script.empty()          ? static_cast<Device&>(echo)
+                                             : scripted;
   LoggingDevice logging(played, quiet);
   Simulator simulator(pty, logging, faults);
 

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   put("XDG_RUNTIME_DIR", "/runtime");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::SettingsStore::SetFolder(home.path() + "/config");
+  // No map server is selected: tests reach no tile server but the local one a test starts.
+  platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("Preferences"))
+      .SetInt(QStringLiteral("selectedMap"), -1);
 
   TestApplication app(argc, argv);
   TestApplication::setOrganizationName(QStringLiteral("OdyssaTests"));

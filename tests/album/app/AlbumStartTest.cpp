@@ -31,6 +31,10 @@ class AlbumStart : public ::testing::Test {
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
+    // No map server: the album reaches no tile server from a test.
+    QDir().mkpath(home.path() + "/config");
+    QSettings(home.path() + "/config/Odyssa.conf", QSettings::IniFormat)
+        .setValue("Preferences/selectedMap", "-1");
   }
   // The album's settings file, once it exists.
   QString SettingsFile() const {

@@ -6,8 +6,10 @@
 #include "album/project/RecordList.h"
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
+#include "album/ui/ImageInfoDialog.h"
 #include "album/ui/ImportRecordsDialog.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapServerEditDialog.h"
 #include "album/ui/NewProjectDialog.h"
 #include "album/ui/PreferencesDialog.h"
 #include "album/ui/ProgressWindow.h"
@@ -347,7 +349,9 @@ TEST_F(MainWindowTest, ShippedLanguagesHoldEveryTextTheProgramAsksFor) {
   for (const char* item : {"OK_Button", "Cancel_Button", "Help_Button"})
     collected.TranslateItem("DialogButtons", item);
   { TPreferencesDlg dialog; }
+  { TImageInfoDlg dialog; }
   { TProjectOptionsDlg dialog; }
+  { TMapServerEditDlg dialog(TTileServer{}, true); }
   collected.TranslateItem("Preferences", "InvalidTimeZone");
   {
     TGpsTrack track;

@@ -9,6 +9,7 @@
 #include "album/project/TrackProps.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapFrame.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
@@ -91,6 +92,22 @@ TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
   EXPECT_TRUE(form.Tracks().RenameTrackAction->isEnabled());
   EXPECT_TRUE(form.Routes().MeasureTrackAction->isEnabled());
   EXPECT_EQ(TaskRow(form, tagTaskType), "Turn Points");  // the route stored in the demo
+  // The map shows the flight with its stored route; dragging a turnpoint gives a new distance.
+  {
+    TMapFrame& map = *form.Pages->MapFrame;
+    ASSERT_EQ(map.Tracks().Count(), 1);
+    EXPECT_EQ(&map.Tracks()[0], form.Tracks().MapTrack());
+    TGpsTrack& flight = *form.Tracks().MapTrack();
+    ASSERT_TRUE(flight.Route && flight.Route->Points.Count() >= 3);
+    const QString before = TaskRow(form, tagTaskDistance);
+    const TGpsPoint& tp = flight.Route->Points[1];
+    const QPoint at = map.View().LonLat2ScrXY(tp.longitude, tp.latitude);
+    ASSERT_TRUE(map.BeginDrag(at));
+    map.DragTo(at + QPoint(25, 25));
+    map.EndDrag();
+    EXPECT_NE(TaskRow(form, tagTaskDistance), before);
+    EXPECT_TRUE(form.Project().LogBook()->Modified());
+  }
   form.Routes().MeasureTrackCommand(rtTriFAI);
   ASSERT_TRUE(form.Tracks().MapTrack()->Route);
   EXPECT_EQ(TaskRow(form, tagTaskType), "FAI Triangle");

@@ -4,6 +4,8 @@
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
+#include "tests/sim/BraunigerSim.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
@@ -106,6 +108,57 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
   EXPECT_TRUE(gpx.contains("lat=\"" + firstLat)) << firstLat.toStdString();
 }
 
+// A Flymaster instrument as the album and the command line meet it: the signed flight of a
+// current instrument saved unchanged as IGC, the old protocol's flight as OziExplorer track.
+TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
+  {
+    const FlymasterUnitSetup setup = DemoFlymasterSetup(2, {300, 400});
+    FlymasterDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString igc = Path("flight.igc");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymaster", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/track=1",
+                                 "/igc_log=" + igc});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    QFile file(igc);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    EXPECT_TRUE(text.startsWith("AXFI004711\r\n")) << text.left(200).toStdString();
+    EXPECT_EQ(text.count(QRegularExpression("\r\nB\\d{6}")), 400);
+    EXPECT_TRUE(text.contains(QRegularExpression("\r\nG[0-9A-F]{64}\r\n$")));
+  }
+  const FlymasterUnitSetup old = DemoFlymasterSetup(0, {250});
+  FlymasterDevice device(old);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("old.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString gpx = Babel(plt, "ozi", "gpx", Path("old.gpx"));
+  EXPECT_EQ(gpx.count("<trkpt"), 250);
+}
+
+// USERNAME writes the owner name (and the competition ID) into a B1 NAV; the run ends only when
+// the sentence is out.
+TEST_F(NavdropCommandLine, WritesTheOwnerNameIntoAFlymaster) {
+  FlymasterDevice device(DemoFlymasterSetup(0, {}));
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymasterold", "/win=0", "/exit",
+                               "/username=Jane, Doe", "/compid=12"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::vector<std::string> requests = device.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().rfind("$PFMIDS,12,,Jane  Doe*", 0), 0u) << requests.back();
+}
+
 TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   GarminUnit unit(DemoGarminSetup(10, 25));
   GarminSerialDevice device(unit);
@@ -181,7 +234,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=flymaster", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
@@ -230,6 +283,65 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
   sim.Stop();
   EXPECT_EQ(full.exitCode, 1);
   EXPECT_TRUE(full.err.contains("No free flight number available")) << full.err.toStdString();
+}
+
+TEST_F(NavdropCommandLine, SavesABraunigerFlightAsTheInstrumentsIgcFile) {
+  const BraunigerSetup setup = DemoBraunigerSetup({150});  // flown on 2023-06-10
+  BraunigerDevice device(setup);
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                               "/notify=" + receiver.Name(), "/igc_log=" + dir.path() + "/"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  QFile written(Path("2023-06-10-xxx-05A-01.igc"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll().toStdString(), setup.flights[0].igc);
+  const QString gpx = Babel(Path("2023-06-10-xxx-05A-01.igc"), "igc", "gpx", Path("flight.gpx"));
+  EXPECT_GE(gpx.count("<trkpt"), 150);
+}
+
+TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
+  QFile file(Path("zones.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+             "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+             "DP 46:45 N 7:30 E\r\n");
+  file.close();
+  {
+    GarminUnit unit(DemoGarminSetup(10, 1));
+    GarminSerialDevice device(unit);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    const std::vector<GarminUpload> uploads = unit.Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].trackName, "Lake CTR");
+    // A ring of int(sqrt(5556.555 / 10) x 2.22 + 0.5) = 52 steps and 53 points.
+    EXPECT_EQ(uploads[0].points.size(), 53u);
+    EXPECT_EQ(uploads[1].trackName, "Range");
+    EXPECT_EQ(uploads[1].points.size(), 4u);  // closed
+  }
+  {
+    BraunigerSetup setup = DemoBraunigerSetup({10});
+    setup.airspaceMemory = 1;
+    BraunigerDevice device(setup);
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/wr_ctr=" + Path("zones.txt")});
+    sim.Stop();
+    // The second airspace did not fit: not "Transfer completed".
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.notifications.last(), "Transfer completed (error)");
+    EXPECT_TRUE(run.err.contains("No further memory: Range")) << run.err.toStdString();
+    EXPECT_EQ(device.AcceptedAirspaces(), (std::vector<std::string>{"Lake CTR         "}));
+  }
 }
 
 TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
@@ -371,57 +483,50 @@ TEST_F(NavdropCommandLine, MtkLoggerGivesTheSamePointsAsGpsBabelReadsFromIt) {
 }
 
 // GPSBabel's "magellan" serial reader is an independent host: pointed at the simulated unit it
-// reads the same track log and waypoints as Navdrop.
-TEST_F(NavdropCommandLine, MagellanUnitGivesTheSameTrackAndWaypointsAsGpsBabelReadsFromIt) {
+// reads the same track log as Navdrop, and the waypoints Navdrop sends arrive.
+TEST_F(NavdropCommandLine, MagellanUnitGivesTheTrackGpsBabelReadsAndTakesTheWaypointsSent) {
   MagellanUnitState state;
-  FillDemoMagellanUnit(state, 800, 15);
+  FillDemoMagellanUnit(state, 800, 0);
   MagellanUnitDevice device(state);
   Simulator sim(pty, device);
   sim.Start();
-  const QString plt = Path("magellan.plt"), wpt = Path("magellan.wpt");
+  const QString plt = Path("magellan.plt");
   Outcome run = Navdrop({"/com=" + Port(), "/gps=magellan", "/overwrite", "/win=0",
                          "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_EQ(run.notifications.last(), "Transfer completed");
-  run = Navdrop({"/com=" + Port(), "/gps=magellan", "/overwrite", "/win=0", "/exit",
-                 "/rd_wpt=" + wpt});
-  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-  const auto babel = [this](const QString& mode, const QString& in, const QString& format) {
+  const auto tracks = [this](const QString& in, const QString& format) {
     QProcess p;
     p.setWorkingDirectory(dir.path());
-    p.start("gpsbabel", {mode, "-i", format, "-f", in, "-o", "unicsv", "-F", "-"});
+    p.start("gpsbabel", {"-t", "-i", format, "-f", in, "-o", "unicsv", "-F", "-"});
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return UnicsvPoints(QString::fromUtf8(p.readAllStandardOutput()));
   };
-  const QStringList ours = UnicsvPoints(babel("-t", plt, "ozi"));
-  const QStringList theirs = UnicsvPoints(babel("-t", Port(), "magellan"));
+  const QStringList ours = tracks(plt, "ozi");
+  const QStringList theirs = tracks(Port(), "magellan");
   ASSERT_EQ(ours.size(), 800);
   EXPECT_EQ(ours, theirs);
 
-  // Waypoints: names and positions (to the sentences' thousandth of a minute).
-  const auto names = [](const QString& csv) {
-    QStringList out;
-    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
-    const QStringList head = lines.value(0).trimmed().split(',');
-    const auto lat = head.indexOf("Latitude"), lon = head.indexOf("Longitude"),
-               name = head.indexOf("Name");
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-      const QStringList f = lines[i].trimmed().split(',');
-      if (f.size() > std::max({lat, lon, name}))
-        out << QString("%1 %2 %3")
-                   .arg(QString(f[name]).remove('"'))
-                   .arg(f[lat].toDouble(), 0, 'f', 4)
-                   .arg(f[lon].toDouble(), 0, 'f', 4);
-    }
-    return out;
-  };
-  const QStringList ourWaypoints = names(babel("-w", wpt, "ozi"));
-  const QStringList theirWaypoints = names(babel("-w", Port(), "magellan"));
+  // Waypoints of a file GPSBabel wrote go up; the unit has them with their names and positions.
+  QFile csv(Path("route.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+  csv.write("No,Latitude,Longitude,Name,Altitude\n1,45.912345,6.123450,ANNECY,447\n"
+            "2,-33.50000,-70.25000,SANTGO,520\n");
+  csv.close();
+  Babel(Path("route.csv"), "unicsv", "ozi", Path("route.wpt"));
+  run = Navdrop({"/com=" + Port(), "/gps=magellan", "/win=0", "/exit", "/wr_wpt=" + Path("route.wpt")});
   sim.Stop();
-  ASSERT_EQ(ourWaypoints.size(), 15);
-  EXPECT_EQ(ourWaypoints, theirWaypoints);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(state.uploadEnded);
+  ASSERT_EQ(state.received.size(), 2u);
+  EXPECT_EQ(state.received[0].identifier, "ANNECY");
+  EXPECT_EQ(state.received[1].identifier, "SANTGO");
+  // The sentence carries thousandths of a minute.
+  EXPECT_NEAR(SemicirclesToDegrees(state.received[0].latitude), 45.912345, 1e-5);
+  EXPECT_NEAR(SemicirclesToDegrees(state.received[1].longitude), -70.25, 1e-5);
+  EXPECT_EQ(state.received[1].altitude, 520);
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/wptdest=/tmp/b.gpx", "/wptsrc=/tmp/a.wpt"}, ""},
       // Families whose conversation is not built are refused as a missing type would be.
       {{"/gps=mlrc", "/ozi_log=x"}, "Unsupported GPS for track log download"},
-      {{"/gps=flymaster", "/ozi_log=x"}, "Unsupported GPS for track log download"},
+      {{"/gps=dsx", "/ozi_log=x"}, "Unsupported GPS for track log download"},
+      {{"/gps=flymaster", "/ozi_log=x"}, ""},
+      {{"/gps=flymasterold", "/username=Ann"}, ""},
       {{"/gps=magellan", "/rd_wpt=x"}, "Unsupported GPS for waypoint download"},
       {{"/gps=graviter", "/wr_wpt=x"}, "Unsupported GPS for waypoint upload"},
       {{"/gps=garmin", "/wr_wpt2=x"}, ""},
@@ -65,7 +67,9 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/gps=garmin", "/igc_log=/tmp/"}, ""},
       {{"/gps=topnav", "/igc_log=/tmp/"}, "Unsupported GPS for IGC track log download"},
       {{"/dat2kml=/tmp/flight"}, ""},
-      {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, "WR_CTR is not available yet"},
+      {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, ""},
+      {{"/gps=iqcompeo", "/wr_ctr=/tmp/zones.txt"}, ""},
+      {{"/gps=mlr", "/wr_ctr=/tmp/zones.txt"}, "Unsupported GPS for CTR upload"},
   };
   for (const Case& c : cases) {
     std::string line;

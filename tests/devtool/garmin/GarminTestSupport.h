@@ -13,6 +13,7 @@
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
 #include "devtool/protocols/garmin/UsbLink.h"
+#include "tests/sim/FastClock.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/TransferRun.h"
 
@@ -21,27 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
-
-// Installed for its lifetime: TickCount runs factor times faster than real time, so a 5 s
-// time-out passes in 5 / factor s.
-class FastClock {
- public:
-  explicit FastClock(int factor) {
-    const auto start = std::chrono::steady_clock::now();
-    fPrevious = SetTickSource([start, factor] {
-      const auto real = std::chrono::steady_clock::now() - start;
-      return 1000 + static_cast<std::uint64_t>(
-                        std::chrono::duration_cast<std::chrono::microseconds>(real).count()) *
-                        static_cast<std::uint64_t>(factor) / 1000;
-    });
-  }
-  ~FastClock() { SetTickSource(fPrevious); }
-  FastClock(const FastClock&) = delete;
-  FastClock& operator=(const FastClock&) = delete;
-
- private:
-  TickSource fPrevious;
-};
 
 struct GarminRun {
   TransferRun run;

@@ -98,14 +98,14 @@ TEST(MagellanSentences, AnUploadedWaypointReadsBackAndItsTextsStayOneField) {
   w.longitude = DegreesToSemicircles(-6.15);
   w.altitude = 12000;  // clamped to 9999
   const std::string sentence = WaypointSentence(w);
-  EXPECT_EQ(sentence.substr(0, 45), "$PMGNWPL,4554.000,N,00609.000,W,9999,M,ANN1,");
+  EXPECT_EQ(sentence.substr(0, 44), "$PMGNWPL,4554.000,N,00609.000,W,9999,M,ANN1,");
   std::vector<std::string> bodies;
   ASSERT_EQ(Collect(sentence, bodies), 0);
   ASSERT_EQ(bodies.size(), 1u);
   WaypointRecord back;
   ASSERT_TRUE(DecodeWaypoint(bodies[0], back));
   EXPECT_EQ(back.identifier, "ANN1");
-  EXPECT_EQ(back.comment, "ANNECY- LAKE");
+  EXPECT_EQ(back.comment, "ANNECY  LAKE");
   EXPECT_EQ(back.latitude, w.latitude);
   EXPECT_EQ(back.longitude, w.longitude);
   EXPECT_EQ(back.altitude, 9999);

@@ -5,6 +5,7 @@
 // (1280x800 for the main window).
 
 #include "devtool/access/GpsAccess.h"
+#include "devtool/airspace/OpenAirFile.h"
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
@@ -14,6 +15,9 @@
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
+#include "devtool/access/Pause.h"
+#include "tests/sim/BraunigerSim.h"
+#include "tests/sim/FastClock.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/support/FileTestSupport.h"
@@ -29,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +43,7 @@
 
 #include <cctype>
 #include <deque>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -498,4 +505,93 @@ TEST_F(NavdropWindowTest, TrimUndoTheirSetupTheCsvColumnsAndTheAnimation) {
       [&] { return window.ProductLine().toStdString() == Path("animation.kml") + " written"; },
       5000))
       << window.ProductLine().toStdString();
+}
+
+TEST_F(NavdropWindowTest, TheCtrListIsReadEditedWrittenShownAndSentToAGarmin) {
+  {
+    std::ofstream file(Path("zones.txt"), std::ios::binary);
+    file << "AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+            "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+            "DP 46:45 N 7:30 E\r\n\r\nAC Q\r\nAN Gone\r\nDP 46 N 7 E\r\nDP 46:05 N 7 E\r\n";
+  }
+  dialogs.paths.push_back(Path("zones.txt"));
+  Trigger("readCtr");
+  ASSERT_EQ(window.Session().view, ViewMode::Airspaces);
+  QAbstractItemModel* model = window.List()->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->data(model->index(0, 0)).toString(), "Lake CTR");
+  EXPECT_EQ(model->data(model->index(1, 2)).toString(), "FL100");
+  EXPECT_EQ(model->data(model->index(1, 4)).toString(), "3");
+  Screenshot(&window, "ctr-list");
+
+  // The edit dialog shows the airspace's text; what is typed replaces it.
+  window.SelectRows(1, 1);
+  WhenShown("EditCtr", [](QWidget* dialog) {
+    auto* text = dialog->findChild<QPlainTextEdit*>("text");
+    QString typed = text->toPlainText();
+    typed.replace("AN Range", "AN Range North");
+    text->setPlainText(typed);
+    dialog->findChild<QLineEdit*>("warningDistance")->setText("500");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  Trigger("editCtr");
+  EXPECT_EQ(model->data(model->index(1, 0)).toString(), "Range North");
+  EXPECT_EQ(model->data(model->index(1, 3)).toString(), "500");
+  window.SelectRows(2, 2);
+  Trigger("deleteCtr");
+  ASSERT_EQ(model->rowCount(), 2);
+
+  window.SelectRows(0, 1);
+  dialogs.paths.push_back(Path("written"));
+  Trigger("writeCtr");
+  Airspaces back;
+  std::string error;
+  ASSERT_EQ(ParseOpenAirText(ReadBytes(Path("written.txt")), back, error), 2) << error;
+  EXPECT_EQ(back[1].name, "Range North");
+
+  // To the Garmin unit on the line: one track log per airspace.
+  window.SelectRows(0, 1);
+  RunTransfer("sendCtrGarmin");
+  const std::vector<GarminUpload> uploads = unit.Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].trackName, "Lake CTR");
+  EXPECT_EQ(uploads[1].trackName, "Range North");
+  EXPECT_EQ(uploads[1].points.size(), 4u);
+
+  window.SelectRows(1, 1);
+  Trigger("showCtr");
+  EXPECT_EQ(window.Session().view, ViewMode::Waypoints);
+  ASSERT_EQ(window.Session().waypoints.size(), 4u);
+  EXPECT_EQ(window.Session().waypoints[0].identifier, "CABAAA");
+  EXPECT_EQ(CurrentTrackLog().points.size(), 4u);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
+}
+
+TEST_F(NavdropWindowTest, TheFlightsOfABraunigerInstrumentAreChosenFromItsTrackList) {
+  FastClock clock(10);  // the instrument's silences, ten times faster
+  ScopedPauses pauses;  // and its pauses at once
+  PseudoTerminal line;
+  ASSERT_TRUE(line.Valid());
+  const BraunigerSetup instrument = DemoBraunigerSetup({60, 30, 20});
+  BraunigerDevice compeo(instrument);
+  Simulator played(line, compeo);
+  played.Start();
+  SetSettingText(Setting::PortName, line.SlavePath());
+  std::vector<std::string> shown;
+  WhenShown("InstrumentTracks", [&shown](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("lines");
+    for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  RunTransfer("read40054");
+  played.Stop();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "  0   2023-06-10  11:00:00   0:02:00");
+  // The two chosen flights, merged in time order.
+  EXPECT_EQ(CurrentTrackLog().points.size(), 90u);
+  EXPECT_EQ(CurrentTrackLog().signedIgc, instrument.flights[0].igc);
+  EXPECT_EQ(window.Session().view, ViewMode::TrackLog);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
 }
