@@ -99,8 +99,9 @@ void TReplayPlayer::StepPoint(int direction) {
   CurrentTime = best;
 }
 
+// The address the server listens on: "localhost" may name ::1 first, where nothing answers.
 QString TReplayPlayer::Href() const {
-  return QStringLiteral("http://localhost:") + QString::number(Port) + QStringLiteral("/kml.php");
+  return QStringLiteral("http://127.0.0.1:") + QString::number(Port) + QStringLiteral("/kml.php");
 }
 
 QString TReplayPlayer::LinkDocument() const {

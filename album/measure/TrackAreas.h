@@ -137,12 +137,32 @@ class TTrackAreasAndDist {
   // A track point of the flown part, prepared.
   const TMeasurePos& PointPos(int trackIndex) const { return fPointPos[std::size_t(trackIndex)]; }
 
-  // Distance [m] between the centres of areas i and j of a level (not counted).
-  float Distance(int level, int i, int j) const { return Cell(level, i, j).d; }
+  // Distance [m] between the centres of areas i and j of a level (not counted). The top level's
+  // are computed with the areas; those of a level below when first used, by segments of a row
+  // (see SegmentOf), with exactly the values a full table would hold.
+  float Distance(int level, int i, int j) const {
+    if (i > j) std::swap(i, j);
+    const TLevel& l = fLevels[std::size_t(level)];
+    if (!l.lazy) return l.dist[l.rowStart[std::size_t(i)] + std::size_t(j - i)];
+    if (i == j) return 0;
+    const int s = SegmentOf(j);
+    int at = l.segmentAt[std::size_t(i) * std::size_t(l.segments) + std::size_t(s)];
+    if (at < 0) at = ComputeSegment(l, i, s);
+    return l.pool[std::size_t(at) * kSegmentColumns + std::size_t(j - FirstOfSegment(s))];
+  }
   // The closing-distance bound of a start up to area i and a finish from area j on (i < j):
   // the least distance between the centres of an area up to i and an area from j on; 0 for
-  // i = j.
-  float MinLine(int level, int i, int j) const { return Cell(level, i, j).ml; }
+  // i = j. A level below the top computes them for the first rows and the last columns its
+  // uses need, and more when a use lies beyond.
+  float MinLine(int level, int i, int j) const {
+    if (i > j) std::swap(i, j);
+    const TLevel& l = fLevels[std::size_t(level)];
+    if (!l.lazy) return l.minLine[l.rowStart[std::size_t(i)] + std::size_t(j - i)];
+    if (i == j) return 0;
+    if (i >= l.mlRows || j < l.mlFirst) GrowMinLines(l, i, j);
+    const int width = l.areas.Count() - l.mlFirst;
+    return l.ml[std::size_t(i) * std::size_t(width) + std::size_t(j - l.mlFirst)];
+  }
   // MinLine, counted in FaiUndershotDistanceCacheCalls.
   float GetMinUndershotAreas(int level, int ai1, int ai3) {
     ++stats.FaiUndershotDistanceCacheCalls;
@@ -160,35 +180,53 @@ class TTrackAreasAndDist {
   int RouteStartIdx, RouteEndIdx;
 
  private:
-  struct TCell {
-    float d;   // distance between the centres [m]
-    float ml;  // closing-distance bound [m]
-  };
-  // Frees a table of cells from AllocateCells.
-  struct TCellsRelease {
+  // Frees a table from AllocateTable.
+  struct TTableRelease {
     std::size_t bytes;  // 0: from new[]
-    void operator()(TCell* cells) const;
+    void operator()(float* cells) const;
   };
-  using TCells = std::unique_ptr<TCell[], TCellsRelease>;
+  using TTable = std::unique_ptr<float[], TTableRelease>;
   // Room for count cells, not cleared. Large tables come in huge pages where the system has
-  // them: a table of a hundred megabytes would otherwise cost tens of thousands of page faults.
+  // them: a table of a hundred megabytes would otherwise cost tens of thousands of page faults;
+  // and only the pages written to take memory.
   // Throws std::bad_alloc when there is no room.
-  static TCells AllocateCells(std::size_t count);
+  static TTable AllocateTable(std::size_t count);
 
   struct TLevel {
     TTrackAreaList areas;
     std::vector<int> first, count;
     std::vector<TMeasurePos> centres;
     std::vector<double> centreLat, centreLon;  // the same, side by side for the table loops
-    // Upper triangle, row by row: row i holds columns i..n-1 from rowStart[i].
-    TCells cells;
+    // The top level's tables: upper triangles, row by row; row i holds columns i..n-1 from
+    // rowStart[i].
+    TTable dist;     // distances between the centres [m]
+    TTable minLine;  // closing-distance bounds [m]
     std::vector<std::size_t> rowStart;
+    // A level below the top (lazy): its distances by segments of a row, computed on first use
+    // into pool (kSegmentColumns cells each; segmentAt: row * segments + s gives the segment's
+    // place, -1 before); rowEnd keeps the coefficients a row leaves to the next once known.
+    // Its closing bounds for rows 0..mlRows-1 and columns mlFirst..n-1 in ml, row by row.
+    bool lazy = false;
+    int segments = 0;
+    mutable std::vector<int> segmentAt;
+    mutable std::vector<float> pool;
+    mutable std::vector<TKCoef> rowEnd;
+    mutable std::vector<unsigned char> rowEndKnown;
+    mutable int mlRows = 0, mlFirst = 0;
+    mutable std::vector<float> ml;
   };
-  const TCell& Cell(int level, int i, int j) const {
-    const TLevel& l = fLevels[std::size_t(level)];
-    if (i > j) std::swap(i, j);
-    return l.cells[l.rowStart[std::size_t(i)] + std::size_t(j - i)];
-  }
+  // Columns that share a pair of coefficients: segment s of a row holds the columns
+  // 100 s - 99 .. 100 s; its coefficients come from the ellipsoidal distance to column 100 s,
+  // or, for the columns above the last multiple of 100, from the row before.
+  static constexpr int kSegmentColumns = 100;
+  static int SegmentOf(int column) { return (column + kSegmentColumns - 1) / kSegmentColumns; }
+  static int FirstOfSegment(int s) { return s * kSegmentColumns - kSegmentColumns + 1; }
+  // Computes segment s of row i of a lazy level; returns its place in the pool.
+  int ComputeSegment(const TLevel& level, int i, int s) const;
+  // The coefficients row r leaves to row r + 1 (for r < 0 those of a first row: none).
+  TKCoef RowEnd(const TLevel& level, int r) const;
+  // Widens the closing bounds of a lazy level to hold row i and column j.
+  void GrowMinLines(const TLevel& level, int i, int j) const;
   void BuildLevel(TLevel& level, const std::vector<TGpsPoint*>& source, double sourceRadius);
   void FillTables(TLevel& level, IProgress& progress);
 

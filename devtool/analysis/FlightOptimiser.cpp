@@ -3,14 +3,18 @@
 #include "devtool/analysis/Ellipsoid.h"
 #include "devtool/analysis/SpeedAnalysis.h"
 #include "devtool/core/Clock.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/core/TransferContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,54 @@ class PairDistances {
   std::span<const TrackPointRecord> fPoints;
   std::unordered_map<std::uint64_t, double> fCache;
 };
+
+// Bounds of the ellipsoidal distances between fixes from great circles: any ellipsoidal distance
+// lies within [0.9944, 1.0046] times the great-circle distance between the same latitudes and
+// longitudes on a sphere of 6371 km (the radii of curvature of WGS 84 lie between 6335.4 and
+// 6399.6 km), here widened by half a metre.
+class SphereBounds {
+ public:
+  explicit SphereBounds(std::span<const TrackPointRecord> points) : fUnit(points.size()) {
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      const double lat = SemicirclesToRadians(points[p].latitude);
+      const double lon = SemicirclesToRadians(points[p].longitude);
+      fUnit[p] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    }
+  }
+  // The great-circle distance 2 R asin(h) from the half chord h lies within [2 R h,
+  // 2 R h / sqrt(1 - h²)] (asin h <= tan(asin h)): no arc sine needed.
+  double Least(int i, int j) const { return 2 * kR * HalfChord(i, j) * 0.9944 - 0.5; }
+  double Most(int i, int j) const {
+    const double h = std::min(HalfChord(i, j), 0.999);
+    return 2 * kR * h / std::sqrt(1 - h * h) * 1.0046 + 0.5;
+  }
+
+ private:
+  static constexpr double kR = 6371000;
+  double HalfChord(int i, int j) const {
+    const std::array<double, 3>& a = fUnit[static_cast<std::size_t>(i)];
+    const std::array<double, 3>& b = fUnit[static_cast<std::size_t>(j)];
+    const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
+    return std::sqrt(x * x + y * y + z * z) / 2;
+  }
+  std::vector<std::array<double, 3>> fUnit;
+};
+
+bool TriangleRule(RefineRule rule) {
+  return rule == RefineRule::OlcTriangle || rule == RefineRule::OlcFaiTriangle ||
+         rule == RefineRule::GapTriangle || rule == RefineRule::GapFaiTriangle;
+}
+
+// Whether the points index[0..count) follow the track: strictly, except that a triangle's start
+// may be its first corner and its finish its third (the closing pair lies at or before the first
+// corner and at or after the third).
+bool InOrder(const int* index, int count, bool triangle) {
+  for (int g = 1; g < count; ++g) {
+    const bool shared = triangle && (g == 1 || g == 4);
+    if (shared ? index[g] < index[g - 1] : index[g] <= index[g - 1]) return false;
+  }
+  return true;
+}
 
 struct Measure {
   bool admissible = false;
@@ -106,8 +158,9 @@ Measure Evaluate(PairDistances& D, const int* index, int count, RefineRule rule,
 // Every combination of offsets in the order of nested loops (the first point outermost, offsets
 // ascending) whose points are inside the track and strictly increasing; the greatest value
 // under rule wins, later combinations on ties.
-bool BestCombination(PairDistances& distances, const int (&candidates)[5][5],
-                     const int (&valid)[5], int count, RefineRule rule, double gap, Measure& best) {
+bool BestCombination(PairDistances& distances, const int (&candidates)[5][5], const int (&valid)[5],
+                     int count, RefineRule rule, double gap, Measure& best) {
+  const bool triangle = count == 5 && TriangleRule(rule);
   int combinations = 1;
   for (int g = 0; g < count; ++g)
     combinations *= kOffsets;
@@ -120,9 +173,9 @@ bool BestCombination(PairDistances& distances, const int (&candidates)[5][5],
       offsets[g] = rest % kOffsets;
     for (int g = 0; g < count && usable; ++g) {
       index[g] = candidates[g][offsets[g]];
-      usable = (valid[g] >> offsets[g] & 1) && (g == 0 || index[g] > index[g - 1]);
+      usable = valid[g] >> offsets[g] & 1;
     }
-    if (!usable) continue;
+    if (!usable || !InOrder(index, count, triangle)) continue;
     Measure m = Evaluate(distances, index, count, rule, gap);
     if (m.admissible && m.value > 0 && (!found || m.value >= best.value)) {
       best = m;
@@ -132,22 +185,83 @@ bool BestCombination(PairDistances& distances, const int (&candidates)[5][5],
   return found;
 }
 
+// Moves one point of a triangle route over its whole range between its neighbours (the start
+// back to the first fix of the track, the finish on to its last) to the fix that raises the
+// value most: the corners of the best triangle of the full track often lie beyond the window of
+// Climb from those of the reduced one, and its closing pair anywhere before and after them. The
+// great-circle bounds of the legs pass over the fixes that cannot beat the best or keep the
+// rule; the others are measured. Gives whether the route gained.
+bool ScanTriangle(PairDistances& distances, const SphereBounds& sphere, int lastIndex,
+                  RefineRule rule, double gap, Measure& best) {
+  if (!best.admissible) return false;
+  const bool olc = rule == RefineRule::OlcTriangle || rule == RefineRule::OlcFaiTriangle;
+  const bool fai = rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle;
+  bool gained = false;
+  for (int g = 0; g < 5; ++g) {
+    int index[5] = {};
+    std::copy(best.route.index.begin(), best.route.index.begin() + 5, index);
+    // The start at or before the first corner, the finish at or after the third.
+    const int from = g <= 1 ? 0 : g == 4 ? index[3] : index[g - 1] + 1;
+    const int to = g >= 3 ? lastIndex : g == 0 ? index[1] : index[g + 1] - 1;
+    for (int i = from; i <= to; ++i) {
+      if (i == best.route.index[g]) continue;
+      // The first corner may move before the start and the third beyond the finish: the start
+      // or the finish then moves along to the same fix.
+      const int start = g == 1 ? std::min(i, index[0]) : index[0];
+      const int finish = g == 3 ? std::max(i, index[4]) : index[4];
+      // Bounds of the legs (corner 1-2, 2-3, 3-1) and the closing with point g at i; the legs it
+      // does not touch are those of the best route.
+      double least[4], most[4];
+      for (int l = 0; l < 3; ++l)
+        least[l] = most[l] = best.route.legs[l];
+      least[3] = most[3] = best.route.closing;
+      auto bound = [&](int l, int a, int b) {
+        least[l] = sphere.Least(a, b);
+        most[l] = sphere.Most(a, b);
+      };
+      if (g == 0) bound(3, i, index[4]);
+      if (g == 4) bound(3, index[0], i);
+      if (g == 1) bound(0, i, index[2]), bound(2, index[3], i);
+      if (g == 2) bound(0, index[1], i), bound(1, i, index[3]);
+      if (g == 3) bound(1, index[2], i), bound(2, i, index[1]);
+      if (start != index[0] || finish != index[4]) bound(3, start, finish);
+      const double longest = most[0] + most[1] + most[2];
+      const double shortest = least[0] + least[1] + least[2];
+      if (longest - std::max(0.0, least[3]) <= best.value) continue;
+      if (olc ? 5 * least[3] >= longest : least[3] >= gap) continue;
+      if (fai &&
+          (most[0] < 0.28 * shortest || most[1] < 0.28 * shortest || most[2] < 0.28 * shortest))
+        continue;
+      int moved[5] = {start, index[1], index[2], index[3], finish};
+      moved[g] = i;
+      const Measure m = Evaluate(distances, moved, 5, rule, gap);
+      if (Score(m) > Score(best)) {
+        best = m;
+        gained = true;
+        // Only point g, and the start or the finish with it, moved: the range stays.
+        std::copy(best.route.index.begin(), best.route.index.begin() + 5, index);
+      }
+    }
+  }
+  return gained;
+}
+
 // From best, moves one point at a time to the fix within window of where it is (keeping the
 // track order) that raises its Score most; when no single move gains, the corners of a triangle
 // two at a time within a quarter of the window (the share rule of the FAI triangle often holds
-// one corner back until another moves too). Ends when no move gains. An inadmissible start
-// climbs toward the rule's limits first.
-void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule, double gap,
-           Measure& best) {
+// one corner back until another moves too); when neither gains, a triangle's points one at a
+// time over their whole range (ScanTriangle, given sphere). Ends when no move gains. An
+// inadmissible start climbs toward the rule's limits first.
+void Climb(PairDistances& distances, const SphereBounds* sphere, int lastIndex, int window,
+           RefineRule rule, double gap, Measure& best) {
   const int count = best.route.count;
-  const bool triangle = count == 5 && rule != RefineRule::Distance;
+  const bool triangle = count == 5 && TriangleRule(rule);
   int index[5] = {};
-  auto reset = [&] { std::copy(best.route.index.begin(), best.route.index.begin() + count, index); };
+  auto reset = [&] {
+    std::copy(best.route.index.begin(), best.route.index.begin() + count, index);
+  };
   auto ordered = [&] {
-    if (index[0] < 0 || index[count - 1] > lastIndex) return false;
-    for (int k = 1; k < count; ++k)
-      if (index[k] <= index[k - 1]) return false;
-    return true;
+    return index[0] >= 0 && index[count - 1] <= lastIndex && InOrder(index, count, triangle);
   };
   auto tryHere = [&] {
     const Measure m = Evaluate(distances, index, count, rule, gap);
@@ -159,8 +273,13 @@ void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule,
     gained = false;
     for (int g = 0; g < count; ++g) {
       reset();
-      const int from = std::max(g == 0 ? 0 : index[g - 1] + 1, index[g] - window);
-      const int to = std::min(g + 1 == count ? lastIndex : index[g + 1] - 1, index[g] + window);
+      // A triangle's start may share the first corner's fix, its finish the third's.
+      const bool sharesBefore = triangle && (g == 1 || g == 4);
+      const bool sharesAfter = triangle && (g == 0 || g == 3);
+      const int from =
+          std::max(g == 0 ? 0 : index[g - 1] + (sharesBefore ? 0 : 1), index[g] - window);
+      const int to = std::min(g + 1 == count ? lastIndex : index[g + 1] - (sharesAfter ? 0 : 1),
+                              index[g] + window);
       for (int i = from; i <= to; ++i) {
         index[g] = i;
         gained = tryHere() || gained;
@@ -179,6 +298,8 @@ void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule,
             if (ordered()) gained = tryHere() || gained;
           }
       }
+    if (gained || !sphere) continue;
+    gained = ScanTriangle(distances, *sphere, lastIndex, rule, gap, best);
   }
 }
 
@@ -186,9 +307,17 @@ void Climb(PairDistances& distances, int lastIndex, int window, RefineRule rule,
 
 namespace {
 
+// The reduced points lie some points / n fixes apart: the best fixes may lie anywhere between
+// them. Climb moves a point within twice that.
+int ClimbWindow(std::span<const TrackPointRecord> points, const FlightTables& tables) {
+  const int last = static_cast<int>(points.size()) - 1;
+  const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
+  return std::max(2, 2 * spacing);
+}
+
 // RefineRoute, telling whether the route keeps the rule.
 Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tables,
-               const ReducedRoute& route, RefineRule rule, double gap) {
+               const ReducedRoute& route, RefineRule rule, double gap, const SphereBounds* sphere) {
   const int last = static_cast<int>(points.size()) - 1;
   int candidates[5][5] = {};
   int valid[5] = {};
@@ -200,21 +329,18 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
       if (index >= 0 && index <= last) valid[g] |= 1 << o;
     }
   }
-  // The reduced points lie some points / n fixes apart: the best fixes may lie anywhere
-  // between them.
-  const int spacing = tables.n > 1 ? (last + tables.n - 1) / (tables.n - 1) : 1;
-  const int window = std::max(2, 2 * spacing);
+  const int window = ClimbWindow(points, tables);
   PairDistances distances(points);
   Measure best;
   if (BestCombination(distances, candidates, valid, route.count, rule, gap, best)) {
-    Climb(distances, last, window, rule, gap, best);
+    Climb(distances, sphere, last, window, rule, gap, best);
     return best;
   }
   int mapped[5] = {};
   for (int g = 0; g < route.count; ++g)
     mapped[g] = candidates[g][2];
   best = Evaluate(distances, mapped, route.count, rule, gap);
-  Climb(distances, last, window, rule, gap, best);
+  Climb(distances, sphere, last, window, rule, gap, best);
   return best.admissible ? best : Measure{};
 }
 
@@ -223,16 +349,21 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap) {
   if (route.count == 0) return OptimisedRoute{};
-  return Refine(points, tables, route, rule, gap).route;
+  return Refine(points, tables, route, rule, gap, nullptr).route;
 }
 
-OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
-                               const FlightTables& tables, std::span<const ReducedRoute> starts,
-                               RefineRule rule, double gap) {
+OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
+                               std::span<const ReducedRoute> starts, RefineRule rule, double gap) {
+  // The FAI triangle's best lies on its share rule, where the best of the reduced points often
+  // leads elsewhere: each start's climb ends with the whole ranges of its points.
+  std::optional<SphereBounds> sphere;
+  if (rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle)
+    sphere.emplace(points);
   Measure best;
   for (const ReducedRoute& start : starts) {
     if (start.count == 0) continue;
-    const Measure m = Refine(points, tables, start, rule, gap);
+    const Measure m =
+        Refine(points, tables, start, rule, gap, sphere && start.count == 5 ? &*sphere : nullptr);
     if (m.admissible && (!best.admissible || m.value > best.value)) best = m;
   }
   return best.route;
@@ -241,7 +372,8 @@ OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
 bool PlausibleFixes(std::span<const TrackPointRecord> points, TrackPoints& kept,
                     std::vector<int>& original) {
   const std::vector<bool> impossible = ImpossibleFixes(points);
-  const auto count = static_cast<std::size_t>(std::count(impossible.begin(), impossible.end(), false));
+  const auto count =
+      static_cast<std::size_t>(std::count(impossible.begin(), impossible.end(), false));
   if (count == points.size() || count == 0) return false;
   kept.clear();
   original.clear();
@@ -315,7 +447,8 @@ int OptimiseFixes(std::span<const TrackPointRecord> points, const OptimiseSettin
     std::vector<ReducedRoute> faiStarts = {faiTriangle, freeTriangle};
     const std::size_t kept = std::min<std::size_t>(replaced.size(), kFaiRunnersUp);
     faiStarts.insert(faiStarts.end(), replaced.end() - kept, replaced.end());
-    result.faiTriangle = RefineBestRoute(points, tables, faiStarts, RefineRule::GapFaiTriangle, gap);
+    result.faiTriangle =
+        RefineBestRoute(points, tables, faiStarts, RefineRule::GapFaiTriangle, gap);
   }
 
   const std::uint64_t ms = TickCount() - started;
@@ -335,9 +468,9 @@ int OptimiseFlight(std::span<const TrackPointRecord> points, const OptimiseSetti
   if (!PlausibleFixes(points, kept, original))
     return OptimiseFixes(points, settings, progress, result);
   const int status = OptimiseFixes(kept, settings, progress, result);
-  for (OptimisedRoute* r : {&result.distance2, &result.distance3, &result.distance4,
-                            &result.distance5, &result.outAndReturn, &result.freeTriangle,
-                            &result.faiTriangle})
+  for (OptimisedRoute* r :
+       {&result.distance2, &result.distance3, &result.distance4, &result.distance5,
+        &result.outAndReturn, &result.freeTriangle, &result.faiTriangle})
     ToOriginalIndices(*r, original);
   return status;
 }

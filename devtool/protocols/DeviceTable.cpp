@@ -7,6 +7,7 @@
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
+#include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
 
 #include <initializer_list>
@@ -35,7 +36,8 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
      Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial, nullptr},
-    {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial, nullptr},
+    {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial,
+     magellan::MagellanTransfer},
     {pt::kXcTrainer, "XC Trainer", Functions({0, 1, 3}), fc::kTopNavigator, DL::Serial, nullptr},
     {pt::kGarminUsb, "Garmin, USB", Functions({0, 1, 3, 6, 7}), fc::kGarmin, DL::Usb,
      garmin::UsbTransfer},

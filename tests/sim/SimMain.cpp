@@ -2,7 +2,8 @@
 // without one. Prints the port to use and runs until interrupted (Ctrl+C).
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
-//                --mtk [POINTS] | --flymaster GENERATION [FIXES]] [--baud N] [--link PATH]
+//                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
+//                --magellan [POINTS [WAYPOINTS]] [--model N]] [--baud N] [--link PATH]
 //               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
@@ -11,12 +12,15 @@
 // software 4.00) that sends no protocol array. --mtk plays an MTK logger whose flash memory holds
 // POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
 // 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
-// waypoints. --baud paces the answers to a line of that speed;
+// waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
+// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --baud paces the
+// answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
@@ -43,7 +47,8 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
-               "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES]] "
+               "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
+               "--magellan [POINTS [WAYPOINTS]] [--model N]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
   bool mtk = false;
   int mtkPoints = 10000;
   int flymasterGeneration = -1, flymasterFixes = 3600;
+  bool magellan = false;
+  int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -113,6 +120,12 @@ int main(int argc, char** argv) {
       flymasterGeneration = std::atoi(argv[++i]);
       if (flymasterGeneration > 2) return Usage();
       if (number(i + 1)) flymasterFixes = std::atoi(argv[++i]);
+    } else if (arg == "--magellan") {
+      magellan = true;
+      if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
+      if (number(i + 1)) magellanWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--model" && hasValue) {
+      magellanModel = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
       protocolArray = false;
     } else if (arg == "--quiet") {
@@ -151,7 +164,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (int(garmin) + int(mtk) + int(!script.empty()) + int(flymasterGeneration >= 0) > 1)
+  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) +
+          int(flymasterGeneration >= 0) >
+      1)
     return Usage();
   EchoDevice echo;
   ScriptedDevice scripted(std::move(steps));
@@ -171,9 +186,14 @@ int main(int argc, char** argv) {
   MtkLoggerDevice mtkDevice(mtkState);
   FlymasterDevice flymaster(DemoFlymasterSetup(std::max(flymasterGeneration, 0),
                                                {flymasterFixes, flymasterFixes}, 20));
+  MagellanUnitState magellanState;
+  if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
+  if (magellanModel > 0) magellanState.model = magellanModel;
+  MagellanUnitDevice magellanDevice(magellanState);
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
                    : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
+                   : magellan                ? static_cast<Device&>(magellanDevice)
                    : script.empty()          ? static_cast<Device&>(echo)
                                              : scripted;
   LoggingDevice logging(played, quiet);

@@ -191,7 +191,7 @@ TEST(ReplayServer, AnswersAsGoogleEarthAsksOnLoopbackOnly) {
   // The network link document points at the server.
   pugi::xml_document link = ParseKml(player.LinkDocument().toUtf8());
   EXPECT_EQ(QString::fromUtf8(link.select_node("//NetworkLink/Link/href").node().text().get()),
-            QStringLiteral("http://localhost:%1/kml.php").arg(server.Port()));
+            QStringLiteral("http://127.0.0.1:%1/kml.php").arg(server.Port()));
 
   // First the full document.
   TReply first = Get({url})[0];

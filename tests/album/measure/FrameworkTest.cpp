@@ -206,6 +206,39 @@ TEST(TrackAreas, TablesHoldCentreDistancesAndTheLeastClosingDistance) {
   }
 }
 
+TEST(TrackAreas, ALevelBelowTheTopHoldsTheValuesOfAFullTable) {
+  // Some 350 areas of 75 m radius: a closed triangle with a leg along a meridian, then out again
+  // over its first leg. As the top level, the areas get a full table; below others, their
+  // distances and closing bounds come on demand, here first far down the table: every value is
+  // the same to the bit.
+  TFlightBuilder b(kOrigin, 40);
+  b.To(Move(b.Last(), 90, 10000));
+  b.To(Move(b.Last(), 0, 10000));
+  b.To(kOrigin);
+  b.To(Move(b.Last(), 90, 10000));
+  b.To(Move(b.Last(), 0, 8000));
+  std::unique_ptr<TGpsTrack> track = b.Take();
+  const int last = track->Points.Count() - 1;
+  TMeasureTrackStats fullStats, lazyStats;
+  TTrackAreasAndDist full(track->Points, fullStats, 0, last);
+  full.CreateAreas({75});
+  TTrackAreasAndDist lazy(track->Points, lazyStats, 0, last);
+  lazy.CreateAreas({75, 250, 1400});
+  const int n = full.AreaCount(0);
+  ASSERT_EQ(lazy.AreaCount(0), n);
+  ASSERT_GT(n, 300);
+  EXPECT_EQ(lazy.MinLine(0, n / 2, n - 5), full.MinLine(0, n / 2, n - 5));
+  EXPECT_EQ(lazy.Distance(0, n - 1, 3), full.Distance(0, n - 1, 3));
+  EXPECT_EQ(lazy.MinLine(0, 2, n - 1), full.MinLine(0, 2, n - 1));
+  // So far only what those needed: far fewer ellipsoidal distances than the full table's.
+  EXPECT_LT(lazyStats.AccurateDistanceCalls, fullStats.AccurateDistanceCalls / 2);
+  for (int i = n - 1; i >= 0; --i)
+    for (int j = i; j < n; ++j) {
+      ASSERT_EQ(lazy.Distance(0, i, j), full.Distance(0, i, j)) << i << ' ' << j;
+      ASSERT_EQ(lazy.MinLine(0, i, j), full.MinLine(0, i, j)) << i << ' ' << j;
+    }
+}
+
 TEST(ResultRecList, KeepsWhatCanStillWinAndSortsByPossibleDistance) {
   auto rec = [](int id, float possible, float guaranteed, TAreasTriPossible atp) {
     TResultRec r;

@@ -133,7 +133,7 @@ TEST(GePlayerWindow, TabsShowReplayAndReportWhatCannotBeDone) {
   QFile link(opened[0].toLocalFile());
   ASSERT_TRUE(link.open(QIODevice::ReadOnly));
   EXPECT_TRUE(link.readAll().contains(
-      QStringLiteral("http://localhost:%1/kml.php").arg(window.Player().Port).toUtf8()));
+      QStringLiteral("http://127.0.0.1:%1/kml.php").arg(window.Player().Port).toUtf8()));
   EXPECT_EQ(window.Player().Count(), 5);
   EXPECT_EQ(window.Player().MinTime, 1717236000u);
 

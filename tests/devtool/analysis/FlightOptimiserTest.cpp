@@ -1,8 +1,8 @@
 #include "devtool/analysis/FlightOptimiser.h"
 #include "tests/devtool/IgcFixture.h"
 
-#include "devtool/analysis/FlightSearch.h"
 #include "devtool/analysis/Ellipsoid.h"
+#include "devtool/analysis/FlightSearch.h"
 #include "devtool/analysis/FlightTables.h"
 #include "devtool/analysis/OlcStatistics.h"
 #include "devtool/core/Semicircles.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -390,10 +391,10 @@ namespace {
 // Every route of a distance set and an OLC result, named.
 std::vector<std::pair<const char*, OptimisedRoute>> Routes(const FlightDistanceSet& set,
                                                            const OlcResult& olc) {
-  return {{"distance 2", set.distance2},         {"distance 3", set.distance3},
-          {"distance 4", set.distance4},         {"distance 5", set.distance5},
-          {"out-and-return", set.outAndReturn},  {"free triangle", set.freeTriangle},
-          {"FAI triangle", set.faiTriangle},     {"OLC free distance", olc.freeDistance},
+  return {{"distance 2", set.distance2},           {"distance 3", set.distance3},
+          {"distance 4", set.distance4},           {"distance 5", set.distance5},
+          {"out-and-return", set.outAndReturn},    {"free triangle", set.freeTriangle},
+          {"FAI triangle", set.faiTriangle},       {"OLC free distance", olc.freeDistance},
           {"OLC free triangle", olc.freeTriangle}, {"OLC FAI triangle", olc.faiTriangle},
           {"OLC out-and-return", olc.outAndReturn}};
 }
@@ -484,6 +485,76 @@ TEST(OptimiseFlight, SkipsFixesTheSpeedRuleDropsWithoutChangingTheLog) {
   }
 }
 
+// The value of an OLC FAI triangle route (start, three corners, finish) on the ellipsoid, or -1
+// when it breaks a rule: the order (the start at or before the first corner, the finish at or
+// after the third), the 28 % share, and the closing below a fifth of the perimeter.
+double OlcFaiValue(std::span<const TrackPointRecord> points, const std::array<int, 5>& r) {
+  if (r[0] < 0 || r[0] > r[1] || r[1] >= r[2] || r[2] >= r[3] || r[3] > r[4] ||
+      r[4] >= static_cast<int>(points.size()))
+    return -1;
+  const double a = EllipsoidDistance(points[r[1]], points[r[2]]);
+  const double b = EllipsoidDistance(points[r[2]], points[r[3]]);
+  const double c = EllipsoidDistance(points[r[3]], points[r[1]]);
+  const double closing = EllipsoidDistance(points[r[0]], points[r[4]]);
+  const double perimeter = a + b + c;
+  if (std::min({a, b, c}) < 0.28 * perimeter || 5 * closing >= perimeter) return -1;
+  return perimeter - closing;
+}
+
+TEST(RefineRoute, AFaiTriangleMayStartAtItsFirstCornerAndFinishAtItsThird) {
+  // Out from the first fix to two corners and back toward it, the last fix 1 km short: the
+  // best triangle has its first corner at the first fix, which is also the only possible start.
+  std::vector<std::pair<double, double>> positions;
+  const std::pair<double, double> corners[] = {
+      {46, 7}, {46, 7.13}, {46.09, 7.065}, {46.009, 7.007}};
+  for (int leg = 0; leg < 3; ++leg)
+    for (int i = 0; i < 1000; ++i) {
+      const double f = i / 1000.0;
+      positions.push_back(
+          {corners[leg].first + f * (corners[leg + 1].first - corners[leg].first),
+           corners[leg].second + f * (corners[leg + 1].second - corners[leg].second)});
+    }
+  positions.push_back(corners[3]);
+  const TrackPoints points = Flight(positions);
+  OlcProgress progress;
+  OlcResult result;
+  ASSERT_EQ(RunOlcSearch(points, progress, result), 0);
+  const OptimisedRoute& fai = result.faiTriangle;
+  ASSERT_EQ(fai.count, 5);
+  EXPECT_EQ(fai.index[0], 0);
+  EXPECT_EQ(fai.index[1], 0);
+  EXPECT_EQ(fai.index[4], static_cast<int>(points.size()) - 1);
+  EXPECT_NEAR(fai.distance, OlcFaiValue(points, fai.index), 1e-6);
+}
+
+TEST(RefineRoute, NoSingleFixMoveImprovesTheFaiTriangleOfASmallFlight) {
+  // goigc__0206: a triangle of some 400 m in a thermal; the best of the reduced points leads to
+  // a triangle whose corners and closing pair lie beyond the climb's window from the best.
+  IgcParseResult parsed;
+  ASSERT_GT(ParseIgcText(Fixture("goigc__0206.igc"), parsed), 0);
+  const TrackPoints& points = parsed.points;
+  // The search leaves out the fixes the speed rule proves impossible: so do the moves.
+  TrackPoints kept;
+  std::vector<int> original;
+  if (!PlausibleFixes(points, kept, original))
+    for (int i = 0; i < static_cast<int>(points.size()); ++i)
+      original.push_back(i);
+  OlcProgress progress;
+  OlcResult result;
+  ASSERT_EQ(RunOlcSearch(points, progress, result), 0);
+  const OptimisedRoute& fai = result.faiTriangle;
+  ASSERT_EQ(fai.count, 5);
+  const double value = OlcFaiValue(points, fai.index);
+  ASSERT_GT(value, 0);
+  EXPECT_NEAR(fai.distance, value, 1e-6);
+  for (int g = 0; g < 5; ++g)
+    for (int i : original) {
+      std::array<int, 5> moved = fai.index;
+      moved[g] = i;
+      ASSERT_LE(OlcFaiValue(points, moved), value + 1e-6) << "point " << g << " to " << i;
+    }
+}
+
 TEST(RefineRoute, ClimbsToTheFarthestFixBetweenReducedPoints) {
   // 20,000 fixes out 20 km and back: the reduction keeps one fix in ten (9994 and 10005 here),
   // the turn point of the return is a fix it drops, more than 2 fixes from any it keeps.
@@ -498,8 +569,7 @@ TEST(RefineRoute, ClimbsToTheFarthestFixBetweenReducedPoints) {
   ASSERT_EQ(t.n, kMaxReducedPoints);
   ASSERT_EQ(std::find(t.original.begin(), t.original.end(), out), t.original.end());
 
-  const OptimisedRoute two =
-      RefineRoute(points, t, BestDistanceRoute(t, 2), RefineRule::Distance);
+  const OptimisedRoute two = RefineRoute(points, t, BestDistanceRoute(t, 2), RefineRule::Distance);
   ASSERT_EQ(two.count, 2);
   EXPECT_EQ(two.index[0], 0);
   EXPECT_EQ(two.index[1], out);

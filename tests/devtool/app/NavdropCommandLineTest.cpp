@@ -1,5 +1,5 @@
 // The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
-// logger) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// logger, Magellan) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
@@ -7,6 +7,7 @@
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
@@ -479,6 +480,53 @@ TEST_F(NavdropCommandLine, MtkLoggerGivesTheSamePointsAsGpsBabelReadsFromIt) {
   ASSERT_EQ(ours.size(), 3000);
   EXPECT_EQ(ours, overTheLine);
   EXPECT_EQ(ours, fromImage);
+}
+
+// GPSBabel's "magellan" serial reader is an independent host: pointed at the simulated unit it
+// reads the same track log as Navdrop, and the waypoints Navdrop sends arrive.
+TEST_F(NavdropCommandLine, MagellanUnitGivesTheTrackGpsBabelReadsAndTakesTheWaypointsSent) {
+  MagellanUnitState state;
+  FillDemoMagellanUnit(state, 800, 0);
+  MagellanUnitDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("magellan.plt");
+  Outcome run = Navdrop({"/com=" + Port(), "/gps=magellan", "/overwrite", "/win=0",
+                         "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+
+  const auto tracks = [this](const QString& in, const QString& format) {
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start("gpsbabel", {"-t", "-i", format, "-f", in, "-o", "unicsv", "-F", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return UnicsvPoints(QString::fromUtf8(p.readAllStandardOutput()));
+  };
+  const QStringList ours = tracks(plt, "ozi");
+  const QStringList theirs = tracks(Port(), "magellan");
+  ASSERT_EQ(ours.size(), 800);
+  EXPECT_EQ(ours, theirs);
+
+  // Waypoints of a file GPSBabel wrote go up; the unit has them with their names and positions.
+  QFile csv(Path("route.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+  csv.write("No,Latitude,Longitude,Name,Altitude\n1,45.912345,6.123450,ANNECY,447\n"
+            "2,-33.50000,-70.25000,SANTGO,520\n");
+  csv.close();
+  Babel(Path("route.csv"), "unicsv", "ozi", Path("route.wpt"));
+  run = Navdrop({"/com=" + Port(), "/gps=magellan", "/win=0", "/exit", "/wr_wpt=" + Path("route.wpt")});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(state.uploadEnded);
+  ASSERT_EQ(state.received.size(), 2u);
+  EXPECT_EQ(state.received[0].identifier, "ANNECY");
+  EXPECT_EQ(state.received[1].identifier, "SANTGO");
+  // The sentence carries thousandths of a minute.
+  EXPECT_NEAR(SemicirclesToDegrees(state.received[0].latitude), 45.912345, 1e-5);
+  EXPECT_NEAR(SemicirclesToDegrees(state.received[1].longitude), -70.25, 1e-5);
+  EXPECT_EQ(state.received[1].altitude, 520);
 }
 
 }  // namespace

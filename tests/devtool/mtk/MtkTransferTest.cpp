@@ -10,6 +10,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
+#include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/TransferRun.h"
@@ -24,24 +25,6 @@ namespace fn = access_function;
 namespace {
 
 constexpr const char* kPort = "/dev/sim-mtk";
-
-// TickCount factor times faster than real time, so the logger's silences pass quickly.
-class FastClock {
- public:
-  explicit FastClock(int factor) {
-    const auto start = std::chrono::steady_clock::now();
-    fPrevious = SetTickSource([start, factor] {
-      const auto real = std::chrono::steady_clock::now() - start;
-      return 1000 + static_cast<std::uint64_t>(
-                        std::chrono::duration_cast<std::chrono::microseconds>(real).count()) *
-                        static_cast<std::uint64_t>(factor) / 1000;
-    });
-  }
-  ~FastClock() { SetTickSource(fPrevious); }
-
- private:
-  TickSource fPrevious;
-};
 
 struct MtkRun {
   TransferRun run;
