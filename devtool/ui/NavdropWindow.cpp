@@ -17,6 +17,7 @@
 #include "devtool/files/KmlAnimationFile.h"
 #include "devtool/protocols/DeviceDetection.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
+#include "devtool/protocols/flymaster/TrackList.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/ProgramVersion.h"
@@ -96,6 +97,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 NavdropWindow::~NavdropWindow() {
   EndTransfer();
   brauniger::SetTrackChooser({});
+  flymaster::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -452,6 +454,39 @@ void NavdropWindow::EndTransfer() {
   fChooserWait->closing = false;
 }
 
+namespace {
+
+// Shows "Track List" with lines on the window's thread while the transfer's thread waits; the
+// rows chosen, or nothing when the user cancelled or the window is closing.
+std::optional<std::vector<int>> AskTrackRows(
+    const std::shared_ptr<NavdropWindow::ChooserWait>& wait, const QPointer<NavdropWindow>& self,
+    const std::vector<std::string>& lines) {
+  struct Answer {
+    bool done = false;
+    std::optional<std::vector<int>> rows;
+  };
+  const auto answer = std::make_shared<Answer>();
+  std::unique_lock lock(wait->mutex);
+  if (wait->closing || !self) return std::nullopt;
+  QMetaObject::invokeMethod(
+      self.data(),
+      [self, wait, answer, lines] {
+        std::optional<std::vector<int>> rows =
+            self ? ChooseInstrumentTracks(self, T("Track List"), lines) : std::nullopt;
+        {
+          std::lock_guard guard(wait->mutex);
+          answer->rows = std::move(rows);
+          answer->done = true;
+        }
+        wait->changed.notify_all();
+      },
+      Qt::QueuedConnection);
+  wait->changed.wait(lock, [&] { return answer->done || wait->closing; });
+  return answer->done ? answer->rows : std::nullopt;
+}
+
+}  // namespace
+
 void NavdropWindow::InstallTrackChooser() {
   fChooserWait = std::make_shared<ChooserWait>();
   const std::shared_ptr<ChooserWait> wait = fChooserWait;
@@ -461,38 +496,29 @@ void NavdropWindow::InstallTrackChooser() {
     for (const brauniger::ListedTrack& t : tracks) {
       const CalendarTime c = GpsTimeToCalendar(t.start);
       char line[80];
-      std::snprintf(line, sizeof line, "%3d   %04d-%02d-%02d  %02d:%02d:%02d   %u:%02u:%02u", t.index,
-                    c.year, c.month, c.day, c.hour, c.minute, c.second, t.duration / 3600,
+      std::snprintf(line, sizeof line, "%3d   %04d-%02d-%02d  %02d:%02d:%02d   %u:%02u:%02u",
+                    t.index, c.year, c.month, c.day, c.hour, c.minute, c.second, t.duration / 3600,
                     t.duration / 60 % 60, t.duration % 60);
       lines.push_back(line);
     }
-    struct Answer {
-      bool done = false;
-      std::vector<int> rows;
-    };
-    const auto answer = std::make_shared<Answer>();
-    std::unique_lock lock(wait->mutex);
-    if (wait->closing || !self) return std::vector<int>{};
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, wait, answer, lines] {
-          const std::optional<std::vector<int>> rows =
-              ChooseInstrumentTracks(self, T("Track List"), lines);
-          {
-            std::lock_guard guard(wait->mutex);
-            answer->rows = rows.value_or(std::vector<int>{});
-            answer->done = true;
-          }
-          wait->changed.notify_all();
-        },
-        Qt::QueuedConnection);
-    wait->changed.wait(lock, [&] { return answer->done || wait->closing; });
     std::vector<int> chosen;
-    for (int row : answer->rows)
+    for (int row : AskTrackRows(wait, self, lines).value_or(std::vector<int>{}))
       if (row >= 0 && row < static_cast<int>(tracks.size()))
         chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
     return chosen;
   });
+  // Flymaster instruments give their lines ready; a cancel chooses nothing.
+  flymaster::SetTrackChooser(
+      [wait, self](const std::vector<std::string>& lines,
+                   const std::vector<int>& indices) -> std::optional<std::vector<int>> {
+        const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
+        if (!rows) return std::nullopt;
+        std::vector<int> chosen;
+        for (int row : *rows)
+          if (row >= 0 && row < static_cast<int>(indices.size()))
+            chosen.push_back(indices[static_cast<std::size_t>(row)]);
+        return chosen;
+      });
 }
 
 void NavdropWindow::closeEvent(QCloseEvent* event) {
@@ -609,7 +635,8 @@ void NavdropWindow::BuildAirspaceMenu() {
   AddAction(ctr, "editCtr", "&Edit CTR", [this] { EditAirspace(false); });
   AddAction(ctr, "newCtr", "&New CTR", [this] { EditAirspace(true); });
   AddAction(ctr, "deleteCtr", "&Delete CTR(s)", [this] { DeleteAirspaces(); });
-  AddAction(ctr, "ctrAccuracy", "Set accuracy for segments", [this] { SetAirspaceAccuracyCommand(); });
+  AddAction(ctr, "ctrAccuracy", "Set accuracy for segments",
+            [this] { SetAirspaceAccuracyCommand(); });
   AddAction(ctr, "showCtr", "&Show CTR as waypoints", [this] { ShowAirspacesAsWaypoints(); });
   AddAction(ctr, "writeCtrGpx", "Write CTR(s) to .gp&x file", [this] { ExportAirspaces(true); });
   AddAction(ctr, "writeCtrGoogle", "Write CTR(s) to Google API file",
@@ -643,9 +670,9 @@ void NavdropWindow::ReadAirspaces() {
   bool notify = true;
   const OpenAirNotice notice = [&notify](int line) {
     if (notify)
-      notify = ShowYesNoBox(kCaption, DyNoticeText(line) +
-                                          "\r\n\r\nShow further notifications ?") ==
-               platform::mbYes;
+      notify =
+          ShowYesNoBox(kCaption, DyNoticeText(line) + "\r\n\r\nShow further notifications ?") ==
+          platform::mbYes;
     return notify;
   };
   const int count = ReadAirspaceFile(*path, fSession.airspaces, fLines.get(), notice);
@@ -698,9 +725,9 @@ void NavdropWindow::DeleteAirspaces() {
 
 void NavdropWindow::SetAirspaceAccuracyCommand() {
   bool ok = false;
-  const QString typed = QInputDialog::getText(this, T("Set segment error"),
-                                              T("Set max. segment error"), QLineEdit::Normal,
-                                              QString::number(AirspaceAccuracy()), &ok);
+  const QString typed =
+      QInputDialog::getText(this, T("Set segment error"), T("Set max. segment error"),
+                            QLineEdit::Normal, QString::number(AirspaceAccuracy()), &ok);
   if (ok) SetAirspaceAccuracy(Typed(typed));
 }
 
@@ -710,8 +737,8 @@ void NavdropWindow::ShowAirspacesAsWaypoints() {
   TakeAirspaceSelection();
   if (!RequireSelectedAirspaces(fSession.airspaces, kCaption)) return;
   TrackLog log;
-  const int count = AirspacesAsWaypoints(fSession.airspaces, GpsTimeNow(), fSession.waypoints,
-                                         log.points);
+  const int count =
+      AirspacesAsWaypoints(fSession.airspaces, GpsTimeNow(), fSession.waypoints, log.points);
   // The outline replaces the track log here, on the window's thread, so it can be viewed.
   log.downloadTime = CalendarNowUtc();
   ReplaceCurrentTrackLog(std::move(log));
@@ -724,8 +751,9 @@ void NavdropWindow::ExportAirspaces(bool gpx) {
   const char* caption = gpx ? "Save CTR(s) in .gpx file" : "Save CTR(s) in Google API file";
   TakeAirspaceSelection();
   if (!RequireSelectedAirspaces(fSession.airspaces, caption)) return;
-  const auto path = fDialogs->AskSaveFile(caption, gpx ? "GPX files (*.gpx)" : "Script files (*.js)",
-                                          SettingText(Setting::CtrDir), std::string());
+  const auto path =
+      fDialogs->AskSaveFile(caption, gpx ? "GPX files (*.gpx)" : "Script files (*.js)",
+                            SettingText(Setting::CtrDir), std::string());
   if (!path) return;
   std::string file = *path;
   if (file.find('.', file.find_last_of('/') + 1) == std::string::npos) file += gpx ? ".gpx" : ".js";

@@ -27,6 +27,8 @@ class QTableView;
 
 class NavdropWindow final : public QMainWindow {
  public:
+  // What a transfer's thread waits on while the window asks the user to choose flights.
+  struct ChooserWait;
   explicit NavdropWindow(QWidget* parent = nullptr);
   ~NavdropWindow() override;
 
@@ -125,7 +127,6 @@ class NavdropWindow final : public QMainWindow {
 
   // An instrument's track list chosen on this window's thread while the worker waits; closing
   // releases a waiting worker.
-  struct ChooserWait;
   void InstallTrackChooser();
   std::shared_ptr<ChooserWait> fChooserWait;
 

@@ -18,6 +18,7 @@
 #include "devtool/access/Pause.h"
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FastClock.h"
+#include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/support/FileTestSupport.h"
@@ -593,5 +594,28 @@ TEST_F(NavdropWindowTest, TheFlightsOfABraunigerInstrumentAreChosenFromItsTrackL
   EXPECT_EQ(CurrentTrackLog().points.size(), 90u);
   EXPECT_EQ(CurrentTrackLog().signedIgc, instrument.flights[0].igc);
   EXPECT_EQ(window.Session().view, ViewMode::TrackLog);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
+}
+
+TEST_F(NavdropWindowTest, TheFlightsOfAFlymasterAreChosenFromItsTrackList) {
+  FastClock clock(10);
+  ScopedPauses pauses;
+  PseudoTerminal line;
+  ASSERT_TRUE(line.Valid());
+  FlymasterDevice instrument(DemoFlymasterSetup(2, {40, 30, 20}));
+  Simulator played(line, instrument);
+  played.Start();
+  SetSettingText(Setting::PortName, line.SlavePath());
+  int listed = 0;
+  WhenShown("InstrumentTracks", [&listed](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("lines");
+    listed = list->count();
+    list->item(list->count() - 1)->setSelected(true);  // the oldest flight
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  RunTransfer("read40126");
+  played.Stop();
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(CurrentTrackLog().points.size(), 40u);
   EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
 }
