@@ -26,16 +26,6 @@ bool SentenceBody(std::string_view line, std::string_view& body) {
   return NmeaChecksum(body) == high * 16 + low;
 }
 
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> fields;
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = text.find(',', at);
-    fields.push_back(text.substr(at, comma == std::string_view::npos ? comma : comma - at));
-    if (comma == std::string_view::npos) return fields;
-    at = comma + 1;
-  }
-}
-
 bool Digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -50,23 +40,11 @@ int Number(std::string_view digits) {
   return value;
 }
 
-// "ddmm.mmm" (degreeDigits digits of degrees) into degrees below limit.
-bool Angle(std::string_view text, std::size_t degreeDigits, double limit, double& degrees) {
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  if (whole.size() != degreeDigits + 2 || !Digits(whole)) return false;
-  if (dot != std::string_view::npos && !Digits(text.substr(dot + 1))) return false;
-  double minutes = 0;
-  if (!ParseDecimal(text.substr(degreeDigits), minutes) || minutes >= 60) return false;
-  degrees = Number(whole.substr(0, degreeDigits)) + minutes / 60;
-  return degrees < limit;
-}
-
 bool DecodePoint(const std::vector<std::string_view>& f, bool& valid, TrackPointRecord& p) {
   // PMGNTRK, lat, N, lon, E, alt, M, time, status, name, date
   if (f.size() != 11) return false;
   double latitude = 0, longitude = 0;
-  if (!Angle(f[1], 2, 90, latitude) || !Angle(f[3], 3, 180, longitude)) return false;
+  if (!ParseDegreesMinutes(f[1], 2, 90, latitude) || !ParseDegreesMinutes(f[3], 3, 180, longitude)) return false;
   if (f[2] == "S")
     latitude = -latitude;
   else if (f[2] != "N")
@@ -104,6 +82,27 @@ bool DecodePoint(const std::vector<std::string_view>& f, bool& valid, TrackPoint
 
 }  // namespace
 
+std::vector<std::string_view> SplitSentenceFields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = text.find(',', at);
+    fields.push_back(text.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    if (comma == std::string_view::npos) return fields;
+    at = comma + 1;
+  }
+}
+
+bool ParseDegreesMinutes(std::string_view text, std::size_t degreeDigits, double limit, double& degrees) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  if (whole.size() != degreeDigits + 2 || !Digits(whole)) return false;
+  if (dot != std::string_view::npos && !Digits(text.substr(dot + 1))) return false;
+  double minutes = 0;
+  if (!ParseDecimal(text.substr(degreeDigits), minutes) || minutes >= 60) return false;
+  degrees = Number(whole.substr(0, degreeDigits)) + minutes / 60;
+  return degrees < limit;
+}
+
 unsigned char NmeaChecksum(std::string_view body) {
   unsigned char sum = 0;
   for (char c : body)
@@ -128,7 +127,7 @@ int ParseMagellanTrackText(std::string_view text, TrackFileResult& result, std::
     if (ok && body == "PMGNCMD,END") break;
     TrackPointRecord p;
     bool valid = false;
-    ok = ok && body.starts_with("PMGNTRK,") && DecodePoint(Split(body), valid, p);
+    ok = ok && body.starts_with("PMGNTRK,") && DecodePoint(SplitSentenceFields(body), valid, p);
     if (!ok) {
       error = FormatPercent("Bad line %", number);
       return -1;

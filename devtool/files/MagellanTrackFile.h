@@ -6,9 +6,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The NMEA checksum of a sentence body (the characters between "$" and "*"): their exclusive-or.
 unsigned char NmeaChecksum(std::string_view body);
+
+// The fields of a sentence body, cut at every ",".
+std::vector<std::string_view> SplitSentenceFields(std::string_view body);
+
+// "ddmm.mmm" with degreeDigits digits of degrees (2 for a latitude, 3 for a longitude) as
+// degrees; false for other text, minutes of 60 or more, or degrees not below limit.
+bool ParseDegreesMinutes(std::string_view text, std::size_t degreeDigits, double limit,
+                         double& degrees);
 
 // Decodes a file. Lines end at CR LF or LF; line 1 is skipped when it begins "$PMGNFMT,". Every
 // other non-empty line needs a valid checksum ("*" and two upper-case hexadecimal digits after

@@ -29,20 +29,20 @@ QListWidget* AddList(QDialog& dialog, QVBoxLayout* layout, const std::vector<std
   return list;
 }
 
-}  // namespace
-
-std::optional<std::vector<int>> QtSplitLogChooser::ChooseParts(
-    const std::string& caption, const std::vector<std::string>& lines) {
-  QDialog dialog(fParent);
-  dialog.setObjectName("SplitLog");
-  dialog.setWindowTitle(Shown(caption));
+// A dialog of labels over a list of lines of which several may be chosen; OK with nothing
+// selected does nothing. The rows chosen, or nothing on cancel.
+std::optional<std::vector<int>> ChooseRows(QWidget* parent, const char* objectName,
+                                           const QString& title, const QStringList& labels,
+                                           const std::vector<std::string>& lines) {
+  QDialog dialog(parent);
+  dialog.setObjectName(objectName);
+  dialog.setWindowTitle(title);
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(T("The track contains several parts."), &dialog));
-  layout->addWidget(new QLabel(T("Select the part(s) to save."), &dialog));
+  for (const QString& label : labels)
+    layout->addWidget(new QLabel(label, &dialog));
   QListWidget* list = AddList(dialog, layout, lines, QAbstractItemView::ExtendedSelection);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addWidget(buttons);
-  // OK with nothing selected does nothing.
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     if (!list->selectedItems().isEmpty()) dialog.accept();
   });
@@ -53,6 +53,15 @@ std::optional<std::vector<int>> QtSplitLogChooser::ChooseParts(
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->isSelected()) chosen.push_back(i);
   return chosen;
+}
+
+}  // namespace
+
+std::optional<std::vector<int>> QtSplitLogChooser::ChooseParts(
+    const std::string& caption, const std::vector<std::string>& lines) {
+  return ChooseRows(fParent, "SplitLog", Shown(caption),
+                    {T("The track contains several parts."), T("Select the part(s) to save.")},
+                    lines);
 }
 
 std::optional<int> QtTrackListChooser::ChooseTrack(const std::vector<std::string>& lines) {
@@ -79,22 +88,5 @@ std::optional<int> QtTrackListChooser::ChooseTrack(const std::vector<std::string
 
 std::optional<std::vector<int>> ChooseInstrumentTracks(QWidget* parent, const QString& title,
                                                        const std::vector<std::string>& lines) {
-  QDialog dialog(parent);
-  dialog.setObjectName("InstrumentTracks");
-  dialog.setWindowTitle(title);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(T("Select the track(s) to read."), &dialog));
-  QListWidget* list = AddList(dialog, layout, lines, QAbstractItemView::ExtendedSelection);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    if (!list->selectedItems().isEmpty()) dialog.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  dialog.resize(420, 300);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  std::vector<int> chosen;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) chosen.push_back(i);
-  return chosen;
+  return ChooseRows(parent, "InstrumentTracks", title, {T("Select the track(s) to read.")}, lines);
 }

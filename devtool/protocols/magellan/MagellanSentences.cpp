@@ -2,8 +2,9 @@
 
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/Semicircles.h"
-#include "devtool/protocols/SentenceText.h"
+#include "devtool/files/MagellanTrackFile.h"
 #include "devtool/files/TrackFileText.h"
+#include "devtool/protocols/SentenceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,6 @@ int HexValue(char c) {
   return -1;
 }
 
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t comma = text.find(',');
-    fields.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return fields;
-    text.remove_prefix(comma + 1);
-  }
-}
-
 bool Digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -41,18 +32,6 @@ int Number(std::string_view digits) {
   int value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;
-}
-
-// "ddmm.mmm" with degreeDigits digits of degrees, below limit degrees.
-bool Angle(std::string_view text, std::size_t degreeDigits, double limit, double& degrees) {
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  if (whole.size() != degreeDigits + 2 || !Digits(whole)) return false;
-  if (dot != std::string_view::npos && !Digits(text.substr(dot + 1))) return false;
-  double minutes = 0;
-  if (!ParseDecimal(text.substr(degreeDigits), minutes) || minutes >= 60) return false;
-  degrees = Number(whole.substr(0, degreeDigits)) + minutes / 60;
-  return degrees < limit;
 }
 
 bool Hemisphere(std::string_view text, char positive, char negative, double& value) {
@@ -117,7 +96,7 @@ int SentenceCollector::Put(char c) {
 }
 
 bool DecodeVersion(std::string_view body, Product& product) {
-  const std::vector<std::string_view> f = Split(body);
+  const std::vector<std::string_view> f = SplitSentenceFields(body);
   if (f.size() < 4 || f[0] != "PMGNVER" || !Digits(f[1])) return false;
   double version = 0;
   if (!ParseDecimal(f[2], version) || version < 0 || version > 1e6) return false;
@@ -128,13 +107,13 @@ bool DecodeVersion(std::string_view body, Product& product) {
 }
 
 int DecodeTrackPoint(std::string_view body, TrackPointRecord& point, bool& valid) {
-  const std::vector<std::string_view> f = Split(body);
+  const std::vector<std::string_view> f = SplitSentenceFields(body);
   if (f.empty() || f[0] != "PMGNTRK") return 1;
   const auto field = [&f](std::size_t i) { return i < f.size() ? f[i] : std::string_view(); };
   double latitude = 0, longitude = 0;
-  if (!Angle(field(1), 2, 90, latitude)) return 1;
+  if (!ParseDegreesMinutes(field(1), 2, 90, latitude)) return 1;
   if (!Hemisphere(field(2), 'N', 'S', latitude)) return 2;
-  if (!Angle(field(3), 3, 180, longitude)) return 3;
+  if (!ParseDegreesMinutes(field(3), 3, 180, longitude)) return 3;
   if (!Hemisphere(field(4), 'E', 'W', longitude)) return 4;
   std::int64_t altitude = 0;
   if (!ParseInteger(field(5), altitude) || std::llabs(altitude) > 1000000) return 5;
@@ -170,12 +149,12 @@ int DecodeTrackPoint(std::string_view body, TrackPointRecord& point, bool& valid
 }
 
 bool DecodeWaypoint(std::string_view body, WaypointRecord& waypoint) {
-  const std::vector<std::string_view> f = Split(body);
+  const std::vector<std::string_view> f = SplitSentenceFields(body);
   if (f.size() < 9 || f[0] != "PMGNWPL") return false;
   double latitude = 0, longitude = 0;
   std::int64_t altitude = 0;
-  if (!Angle(f[1], 2, 90, latitude) || !Hemisphere(f[2], 'N', 'S', latitude) ||
-      !Angle(f[3], 3, 180, longitude) || !Hemisphere(f[4], 'E', 'W', longitude) ||
+  if (!ParseDegreesMinutes(f[1], 2, 90, latitude) || !Hemisphere(f[2], 'N', 'S', latitude) ||
+      !ParseDegreesMinutes(f[3], 3, 180, longitude) || !Hemisphere(f[4], 'E', 'W', longitude) ||
       !ParseInteger(f[5], altitude) || std::llabs(altitude) > 1000000)
     return false;
   if (f[6] == "F")

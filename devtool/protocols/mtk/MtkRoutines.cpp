@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace mtk {
@@ -35,10 +36,23 @@ class Session {
   // Sends command awaiting answer and waits; on failure the step's error (none for a stop) and
   // false. silence is the text when nothing answered.
   bool Ask(std::string_view command, Answer answer, std::uint32_t waitMs, const char* caption,
-           const char* silence, AnswerValues& values, std::uint32_t address = 0) {
+           const char* silence, AnswerValues& values) {
+    const std::optional<SentenceReader::Wait> wait =
+        Exchange(command, answer, waitMs, caption, values);
+    return wait && Judge(*wait, caption, silence);
+  }
+
+  // Sends command awaiting answer (of address, for a chunk) and gives how the wait ended;
+  // nothing after a write error, which is reported.
+  std::optional<SentenceReader::Wait> Exchange(std::string_view command, Answer answer,
+                                               std::uint32_t waitMs, const char* caption,
+                                               AnswerValues& values, std::uint32_t address = 0) {
     fReader.Await(answer, address);
-    if (WriteSerialText(fBlock, command) != 0) return Fail(caption, "COM port write error");
-    return Judge(fReader.WaitForAnswer(waitMs, values), caption, silence);
+    if (WriteSerialText(fBlock, command) != 0) {
+      Fail(caption, "COM port write error");
+      return std::nullopt;
+    }
+    return fReader.WaitForAnswer(waitMs, values);
   }
 
   // The wait's end as the worker reads it: a read failure first, then a stop, then silence.
@@ -74,12 +88,11 @@ bool ReadProduct(Session& s) {
   AnswerValues values;
   for (int i = 0; i < tries; ++i) {
     ShowAccessStatus(block, "Get product information");
-    s.Reader().Await(Answer::Product);
-    if (WriteSerialText(block, kProductQuery) != 0)
-      return s.Fail("Get product information", "COM port write error");
-    const SentenceReader::Wait wait = s.Reader().WaitForAnswer(1000, values);
-    if (wait == SentenceReader::Wait::TimedOut) continue;
-    if (!s.Judge(wait, "Get product information", nullptr)) return false;
+    const std::optional<SentenceReader::Wait> wait =
+        s.Exchange(kProductQuery, Answer::Product, 1000, "Get product information", values);
+    if (!wait) return false;
+    if (*wait == SentenceReader::Wait::TimedOut) continue;
+    if (!s.Judge(*wait, "Get product information", nullptr)) return false;
     ShowAccessStatus(block, "Product data read");
     std::string display = "Pentagram: " + values.release + "," + values.build;
     if (display.size() > 50) display.resize(50);
@@ -142,11 +155,11 @@ bool ReadMemory(Session& s, std::vector<std::uint8_t>& image) {
     const std::string request = ChunkRequest(address);
     bool answered = false;
     for (int attempt = 0; attempt < kChunkTries && !answered; ++attempt) {
-      s.Reader().Await(Answer::Chunk, address);
-      if (WriteSerialText(block, request) != 0) return s.Fail("Read log data", "COM port write error");
-      const SentenceReader::Wait wait = s.Reader().WaitForAnswer(500, values);
-      if (wait == SentenceReader::Wait::TimedOut) continue;
-      if (!s.Judge(wait, "Read log data", nullptr)) return false;
+      const std::optional<SentenceReader::Wait> wait =
+          s.Exchange(request, Answer::Chunk, 500, "Read log data", values, address);
+      if (!wait) return false;
+      if (*wait == SentenceReader::Wait::TimedOut) continue;
+      if (!s.Judge(*wait, "Read log data", nullptr)) return false;
       answered = true;
     }
     if (!answered) return s.Fail("Read log data", "No response for data chunk");

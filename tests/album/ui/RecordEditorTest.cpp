@@ -193,17 +193,10 @@ QByteArray RecordsCsv(int count, const QList<int>& faulty) {
 }  // namespace
 
 TEST(RecordEditor, NewRecordForAFlightThenEditAndImportRecordsThroughTheWindow) {
-  LocalizationItems() = TLocalizationItems();
-  platform::ScopedMessageBox box;
-  project::SetLastUsedProject(QString());
-  project::SetRecentProjects({});
-  QTemporaryDir sources;
-  TLanguageFiles files(sources.path(), platform::DataFolder());
-  TMainForm form(files);
-  form.InitTexts();
-  form.resize(1280, 800);
-  form.show();
-  form.InitOnStart(false);
+  DemoWindow demo;
+  TMainForm& form = demo.form;
+  platform::ScopedMessageBox& box = demo.box;
+  const QTemporaryDir& sources = demo.sources;
   ASSERT_TRUE(form.Project().IsOpen());
   TLogBookDef& book = *form.Project().LogBook();
   const QString folder = form.Project().ProjectName();

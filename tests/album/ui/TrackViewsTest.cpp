@@ -19,6 +19,7 @@
 #include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
+#include "tests/album/ui/UiTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -63,17 +64,10 @@ QString Field(TElevationChartFrame& chart, const char* name) {
 }
 
 TEST(TrackViews, ChartAndPointsDialogOnTheLongestDemoFlight) {
-  LocalizationItems() = TLocalizationItems();
-  platform::ScopedMessageBox box;
-  project::SetLastUsedProject(QString());
-  project::SetRecentProjects({});
-  QTemporaryDir sources;
-  TLanguageFiles files(sources.path(), platform::DataFolder());
-  TMainForm form(files);
-  form.InitTexts();
-  form.resize(1280, 800);
-  form.show();
-  form.InitOnStart(false);
+  DemoWindow demo;
+  TMainForm& form = demo.form;
+  platform::ScopedMessageBox& box = demo.box;
+  const TLanguageFiles& files = demo.files;
   ASSERT_TRUE(form.Project().IsOpen());
 
   // The longest flight of the demo: the registered track with the greatest length.

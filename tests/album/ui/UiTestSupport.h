@@ -1,10 +1,18 @@
 #pragma once
 // Helpers of the album's window tests.
 
+#include "album/locale/LanguageFiles.h"
+#include "album/locale/Localization.h"
+#include "album/project/ProjectSettings.h"
+#include "album/ui/MainWindow.h"
+#include "platform/AppFolders.h"
+#include "platform/ScriptedMessageBox.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -21,3 +29,31 @@ inline QString ScreenshotPath(const QString& name) {
   QDir().mkpath(QStringLiteral(ODYSSA_SCREENSHOTS));
   return QStringLiteral(ODYSSA_SCREENSHOTS "/") + name + QStringLiteral(".png");
 }
+
+// The main window at a user's first start, shown at 1280 x 800: fresh translations, no project
+// ever opened, so the shipped demo project is copied and opened. Messages go to box; sources is
+// a folder for the files a test brings in.
+class DemoWindow {
+ public:
+  DemoWindow() : fReset(), files(sources.path(), platform::DataFolder()), form(files) {
+    form.InitTexts();
+    form.resize(1280, 800);
+    form.show();
+    form.InitOnStart(false);
+  }
+
+ private:
+  struct FirstStart {
+    FirstStart() {
+      LocalizationItems() = TLocalizationItems();
+      project::SetLastUsedProject(QString());
+      project::SetRecentProjects({});
+    }
+  } fReset;
+
+ public:
+  platform::ScopedMessageBox box;
+  QTemporaryDir sources;
+  TLanguageFiles files;
+  TMainForm form;
+};

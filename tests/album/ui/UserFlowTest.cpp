@@ -16,6 +16,7 @@
 #include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
+#include "tests/album/ui/UiTestSupport.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -57,18 +58,11 @@ void Shot(QWidget& widget, const char* name) {
 }
 
 TEST(UserFlow, DemoImportMeasureRenameDeleteAndRestart) {
-  LocalizationItems() = TLocalizationItems();
-  platform::ScopedMessageBox box;
-  project::SetLastUsedProject(QString());
-  project::SetRecentProjects({});
-  QTemporaryDir sources;
-  TLanguageFiles files(sources.path(), platform::DataFolder());
-
-  TMainForm form(files);
-  form.InitTexts();
-  form.resize(1280, 800);
-  form.show();
-  form.InitOnStart(false);
+  DemoWindow demo;
+  TMainForm& form = demo.form;
+  platform::ScopedMessageBox& box = demo.box;
+  const QTemporaryDir& sources = demo.sources;
+  const TLanguageFiles& files = demo.files;
   ASSERT_TRUE(form.Project().IsOpen());
   EXPECT_EQ(form.Pages->LogDataList->topLevelItemCount(), 4);
   form.Pages->SelectRecordRow(0);

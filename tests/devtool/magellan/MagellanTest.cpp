@@ -4,18 +4,13 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
-#include "devtool/access/MemoryLine.h"
-#include "devtool/access/Pause.h"
-#include "devtool/core/Clock.h"
-#include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
-#include "devtool/core/Settings.h"
 #include "devtool/protocols/SentenceText.h"
 #include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/magellan/MagellanSentences.h"
+#include "tests/devtool/SerialTransferTest.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/MagellanSim.h"
-#include "tests/sim/TransferRun.h"
 
 #include <gtest/gtest.h>
 
@@ -113,66 +108,14 @@ TEST(MagellanSentences, AnUploadedWaypointReadsBackAndItsTextsStayOneField) {
 
 namespace {
 
-constexpr const char* kPort = "/dev/sim-magellan";
-
-struct MagellanRun {
-  TransferRun run;
-  std::vector<std::string> boxes, status, product;
-  TrackLogDescription description;
-  bool portClosed = false;
-};
-
-class MagellanLink : public ::testing::Test {
+class MagellanLink : public SerialTransferTest {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    SetCommandLineTimeout(2);
-    fPrevious = SetPortOpener(&fOpener);
-    SetSettingText(Setting::PortName, kPort);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(WaitForIdle());
-    SetPortOpener(fPrevious);
-  }
-
-  MagellanRun Run(MagellanUnitState& state, int function, std::any data = {}, SimFaults line = {},
-                  SerialPortOpener* opener = nullptr) {
-    fOpener.Remove(kPort);
-    std::shared_ptr<MemoryLine> memory = fOpener.Line(kPort);
+  MagellanLink() : SerialTransferTest(MagellanTransfer, protocol_type::kMagellan, 2) {}
+  SerialRun Run(MagellanUnitState& state, int function, std::any data = {}, SimFaults line = {},
+                SerialPortOpener* opener = nullptr) {
     MagellanUnitDevice device(state);
-    MemoryDeviceLink link(memory);
-    Simulator simulator(link, device, line);
-    simulator.Start();
-    SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
-    fUi->Clear();
-    TransferRecorder recorder;
-    TransferRequest request;
-    request.function = function;
-    request.type = protocol_type::kMagellan;
-    request.owner = &recorder;
-    request.data = std::move(data);
-    MagellanRun r;
-    TrackLogDescription* description = &r.description;
-    r.run = RunTransfer(
-        [description](GpsAccessBlock& block) {
-          const int result = magellan::MagellanTransfer(block);
-          *description = block.description;
-          return result;
-        },
-        std::move(request), 20000);
-    if (opener) SetPortOpener(previous);
-    simulator.Stop();
-    r.portClosed = !memory->HostOpen();
-    for (const auto& box : fUi->Boxes()) r.boxes.push_back(box.caption + ": " + box.text);
-    r.status = recorder.Texts(TransferRecorder::Kind::Status);
-    r.product = recorder.Texts(TransferRecorder::Kind::Product);
-    return r;
+    return SerialTransferTest::Run(device, function, std::move(data), line, opener);
   }
-
-  ScopedDriverUi fUi;
-  ScopedPauses fPauses;
-  MemoryPortOpener fOpener;
-  SerialPortOpener* fPrevious = nullptr;
 };
 
 }  // namespace
@@ -181,7 +124,7 @@ TEST_F(MagellanLink, TrackLogWaypointsAndUploadAgainstTheUnit) {
   MagellanUnitState state;
   FillDemoMagellanUnit(state, 700, 12);
 
-  MagellanRun r = Run(state, fn::kReadTrackLog);
+  SerialRun r = Run(state, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 700) << (r.boxes.empty() ? "" : r.boxes[0]);
   const TrackPoints* points = std::any_cast<TrackPoints>(&r.run.data);
   ASSERT_TRUE(points && points->size() == state.track.size());
@@ -238,7 +181,7 @@ TEST_F(MagellanLink, OldModelsSilenceAndBrokenSentencesEndWithTheirMessage) {
     state.version = c.version;
     SimFaults line;
     line.silent = c.silent;
-    const MagellanRun r = Run(state, fn::kReadTrackLog, {}, line);
+    const SerialRun r = Run(state, fn::kReadTrackLog, {}, line);
     EXPECT_EQ(r.run.result, -1) << c.what;
     ASSERT_EQ(r.boxes.size(), 1u) << c.what;
     EXPECT_EQ(r.boxes[0], c.box);
@@ -250,7 +193,7 @@ TEST_F(MagellanLink, OldModelsSilenceAndBrokenSentencesEndWithTheirMessage) {
     FillDemoMagellanUnit(state, 20, 0);
     SimFaults line;
     line.corruptByteAt = at;
-    const MagellanRun r = Run(state, fn::kReadTrackLog, {}, line);
+    const SerialRun r = Run(state, fn::kReadTrackLog, {}, line);
     if (r.run.result >= 0) continue;  // the byte fell outside what is read
     ASSERT_EQ(r.boxes.size(), 1u) << at;
     EXPECT_TRUE(r.boxes[0].rfind("Read GPS track log: E20", 0) == 0 ||
@@ -274,7 +217,7 @@ TEST_F(MagellanLink, APortThatFailsAtAnyStepEndsEachTransferCleanly) {
       MagellanUnitState state;
       FillDemoMagellanUnit(state, 30, 3);
       FaultInjectingOpener faulty(fOpener, failAt);
-      const MagellanRun r = Run(state, function, data, {}, &faulty);
+      const SerialRun r = Run(state, function, data, {}, &faulty);
       const std::string where = std::to_string(function) + " at " + std::to_string(failAt);
       if (r.run.result >= 0) continue;  // a read after the end failed
       EXPECT_EQ(r.run.completions, 1) << where;

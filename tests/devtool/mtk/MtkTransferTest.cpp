@@ -4,16 +4,11 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
-#include "devtool/access/MemoryLine.h"
-#include "devtool/access/Pause.h"
-#include "devtool/core/Clock.h"
-#include "devtool/core/DriverUi.h"
-#include "devtool/core/Settings.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
+#include "tests/devtool/SerialTransferTest.h"
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/MtkSim.h"
-#include "tests/sim/TransferRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,75 +19,19 @@ namespace fn = access_function;
 
 namespace {
 
-constexpr const char* kPort = "/dev/sim-mtk";
-
-struct MtkRun {
-  TransferRun run;
-  std::vector<std::string> boxes, status, notes, product;
-  TrackLogDescription description;
-  bool portClosed = false;
-};
-
 void Fill(MtkLoggerState& state, int fixes, bool logging = true) {
   state.memory = BuildMtkImage(DemoMtkFixes(fixes), {}, state.used);
   state.logging = logging;
 }
 
-class MtkTransfer : public ::testing::Test {
+class MtkTransfer : public SerialTransferTest {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    SetCommandLineTimeout(0);
-    fPrevious = SetPortOpener(&fOpener);
-    SetSettingText(Setting::PortName, kPort);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(WaitForIdle());
-    SetPortOpener(fPrevious);
-  }
-
-  MtkRun Run(MtkLoggerState& state, int function, SimFaults line = {},
-             SerialPortOpener* opener = nullptr, std::function<void()> during = {}) {
-    fOpener.Remove(kPort);
-    std::shared_ptr<MemoryLine> memory = fOpener.Line(kPort);
+  MtkTransfer() : SerialTransferTest(mtk::MtkTransfer, protocol_type::kMtk) {}
+  SerialRun Run(MtkLoggerState& state, int function, SimFaults line = {},
+                SerialPortOpener* opener = nullptr, std::function<void()> during = {}) {
     MtkLoggerDevice device(state);
-    MemoryDeviceLink link(memory);
-    Simulator simulator(link, device, line);
-    simulator.Start();
-    SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
-    fUi->Clear();
-    TransferRecorder recorder;
-    TransferRequest request;
-    request.function = function;
-    request.type = protocol_type::kMtk;
-    request.owner = &recorder;
-    MtkRun r;
-    TrackLogDescription* description = &r.description;
-    std::jthread side;
-    if (during) side = std::jthread(during);
-    r.run = RunTransfer(
-        [description](GpsAccessBlock& block) {
-          const int result = mtk::MtkTransfer(block);
-          *description = block.description;
-          return result;
-        },
-        std::move(request), 20000);
-    if (side.joinable()) side.join();
-    if (opener) SetPortOpener(previous);
-    simulator.Stop();
-    r.portClosed = !memory->HostOpen();
-    for (const auto& box : fUi->Boxes()) r.boxes.push_back(box.caption + ": " + box.text);
-    using Kind = TransferRecorder::Kind;
-    r.status = recorder.Texts(Kind::Status);
-    r.notes = recorder.Texts(Kind::Notify);
-    r.product = recorder.Texts(Kind::Product);
-    return r;
+    return SerialTransferTest::Run(device, function, {}, line, opener, std::move(during));
   }
-
-  ScopedDriverUi fUi;
-  ScopedPauses fPauses;
-  MemoryPortOpener fOpener;
-  SerialPortOpener* fPrevious = nullptr;
 };
 
 bool Shown(const std::vector<std::string>& texts, const std::string& text) {
@@ -106,7 +45,7 @@ TEST_F(MtkTransfer, DownloadReadsTheUsedMemoryAndLeavesLoggingAsItWas) {
     SCOPED_TRACE(logging);
     MtkLoggerState state;
     Fill(state, 3000, logging);
-    const MtkRun r = Run(state, fn::kReadTrackLog);
+    const SerialRun r = Run(state, fn::kReadTrackLog);
     ASSERT_EQ(r.run.result, 3000) << (r.boxes.empty() ? "" : r.boxes[0]);
     EXPECT_TRUE(r.boxes.empty());
     const TrackPoints* points = std::any_cast<TrackPoints>(&r.run.data);
@@ -124,7 +63,7 @@ TEST_F(MtkTransfer, DownloadReadsTheUsedMemoryAndLeavesLoggingAsItWas) {
 TEST_F(MtkTransfer, EraseEmptiesTheMemoryAndRestartsLogging) {
   MtkLoggerState state;
     Fill(state, 100, true);
-  const MtkRun r = Run(state, fn::kEraseTrackLog);
+  const SerialRun r = Run(state, fn::kEraseTrackLog);
   EXPECT_EQ(r.run.result, 0);
   EXPECT_TRUE(state.erased);
   EXPECT_TRUE(state.logging);
@@ -137,7 +76,7 @@ TEST_F(MtkTransfer, AChunkAnsweredForAnotherAddressIsAskedForAgain) {
     Fill(state, 50);
   state.misaddressedChunks = 1;
   FastClock clock(20);
-  const MtkRun r = Run(state, fn::kReadTrackLog);
+  const SerialRun r = Run(state, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 50);
   EXPECT_EQ(state.chunkRequests, static_cast<int>((state.used + 255) / 256) + 1);
 }
@@ -150,7 +89,7 @@ TEST_F(MtkTransfer, SilenceAndBrokenMemoryEndWithTheirMessage) {
     Fill(state, 10);
     SimFaults silent;
     silent.silent = true;
-    const MtkRun r = Run(state, fn::kReadTrackLog, silent);
+    const SerialRun r = Run(state, fn::kReadTrackLog, silent);
     EXPECT_EQ(r.run.result, -1);
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0], "Get product information: No product data received");
@@ -159,7 +98,7 @@ TEST_F(MtkTransfer, SilenceAndBrokenMemoryEndWithTheirMessage) {
     MtkLoggerState state;
     Fill(state, 10);
     state.used = 0;
-    const MtkRun r = Run(state, fn::kReadTrackLog);
+    const SerialRun r = Run(state, fn::kReadTrackLog);
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0], "Get memory used: Zero used memory");
   }
@@ -167,7 +106,7 @@ TEST_F(MtkTransfer, SilenceAndBrokenMemoryEndWithTheirMessage) {
     MtkLoggerState state;
     Fill(state, 10);
     state.used = 64u * 1024 * 1024 + 1;  // a logger that claims more than it can have
-    const MtkRun r = Run(state, fn::kReadTrackLog);
+    const SerialRun r = Run(state, fn::kReadTrackLog);
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0], "Get memory used: More than 64MB....");
   }
@@ -175,7 +114,7 @@ TEST_F(MtkTransfer, SilenceAndBrokenMemoryEndWithTheirMessage) {
     MtkLoggerState state;
     Fill(state, 10);
     state.memory[511] = 0;  // the first sector's header mark
-    const MtkRun r = Run(state, fn::kReadTrackLog);
+    const SerialRun r = Run(state, fn::kReadTrackLog);
     ASSERT_EQ(r.boxes.size(), 1u);
     EXPECT_EQ(r.boxes[0], "Parse log data: Bad header block");
     EXPECT_FALSE(r.run.data.has_value());
@@ -197,7 +136,7 @@ TEST_F(MtkTransfer, APortThatFailsAtAnyStepEndsTheTransferCleanly) {
       MtkLoggerState state;
     Fill(state, 40);
       FaultInjectingOpener faulty(fOpener, failAt);
-      const MtkRun r = Run(state, function, {}, &faulty);
+      const SerialRun r = Run(state, function, {}, &faulty);
       const std::string where = std::to_string(function) + " at " + std::to_string(failAt);
       if (r.run.result >= 0) continue;
       EXPECT_EQ(r.run.completions, 1) << where;
@@ -217,7 +156,7 @@ TEST_F(MtkTransfer, AStopDuringTheChunksEndsPromptlyWithoutABox) {
   MtkLoggerState state;
     Fill(state, 20000);
   std::chrono::steady_clock::time_point asked;
-  const MtkRun r = Run(state, fn::kReadTrackLog, {}, nullptr, [&] {
+  const SerialRun r = Run(state, fn::kReadTrackLog, {}, nullptr, [&] {
     while (state.chunkRequests < 20) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     asked = std::chrono::steady_clock::now();
     AbortGpsAccess();

@@ -5,6 +5,7 @@
 // (1280x800 for the main window).
 
 #include "devtool/access/GpsAccess.h"
+#include "devtool/access/Pause.h"
 #include "devtool/airspace/OpenAirFile.h"
 #include "devtool/commands/FileCommands.h"
 #include "devtool/core/DriverUi.h"
@@ -15,7 +16,6 @@
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
-#include "devtool/access/Pause.h"
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FlymasterSim.h"
