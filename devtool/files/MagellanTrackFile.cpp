@@ -44,7 +44,8 @@ bool DecodePoint(const std::vector<std::string_view>& f, bool& valid, TrackPoint
   // PMGNTRK, lat, N, lon, E, alt, M, time, status, name, date
   if (f.size() != 11) return false;
   double latitude = 0, longitude = 0;
-  if (!ParseDegreesMinutes(f[1], 2, 90, latitude) || !ParseDegreesMinutes(f[3], 3, 180, longitude)) return false;
+  if (!ParseDegreesMinutes(f[1], 2, 90, latitude) || !ParseDegreesMinutes(f[3], 3, 180, longitude))
+    return false;
   if (f[2] == "S")
     latitude = -latitude;
   else if (f[2] != "N")
@@ -92,7 +93,8 @@ std::vector<std::string_view> SplitSentenceFields(std::string_view text) {
   }
 }
 
-bool ParseDegreesMinutes(std::string_view text, std::size_t degreeDigits, double limit, double& degrees) {
+bool ParseDegreesMinutes(std::string_view text, std::size_t degreeDigits, double limit,
+                         double& degrees) {
   const std::size_t dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
   if (whole.size() != degreeDigits + 2 || !Digits(whole)) return false;

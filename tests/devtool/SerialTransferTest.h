@@ -77,7 +77,8 @@ class SerialTransferTest : public ::testing::Test {
     if (opener) SetPortOpener(previous);
     simulator.Stop();
     r.portClosed = !memory->HostOpen();
-    for (const auto& box : fUi->Boxes()) r.boxes.push_back(box.caption + ": " + box.text);
+    for (const auto& box : fUi->Boxes())
+      r.boxes.push_back(box.caption + ": " + box.text);
     using Kind = TransferRecorder::Kind;
     r.status = recorder.Texts(Kind::Status);
     r.notes = recorder.Texts(Kind::Notify);

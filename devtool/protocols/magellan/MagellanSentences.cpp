@@ -25,12 +25,14 @@ int HexValue(char c) {
 }
 
 bool Digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int Number(std::string_view digits) {
   int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
+  for (char c : digits)
+    value = value * 10 + (c - '0');
   return value;
 }
 
@@ -63,7 +65,8 @@ int SentenceCollector::Put(char c) {
     return 0;
   }
   switch (fState) {
-    case State::Idle: return 0;
+    case State::Idle:
+      return 0;
     case State::Body:
       if (c == '*') {
         fState = State::High;

@@ -58,10 +58,14 @@ class Session {
   // The wait's end as the worker reads it: a read failure first, then a stop, then silence.
   bool Judge(SentenceReader::Wait wait, const char* caption, const char* silence) {
     switch (wait) {
-      case SentenceReader::Wait::Answered: return true;
-      case SentenceReader::Wait::ReadFailed: return Fail(caption, "COM port read error");
-      case SentenceReader::Wait::Aborted: return Fail(caption, nullptr);
-      case SentenceReader::Wait::TimedOut: return Fail(caption, silence);
+      case SentenceReader::Wait::Answered:
+        return true;
+      case SentenceReader::Wait::ReadFailed:
+        return Fail(caption, "COM port read error");
+      case SentenceReader::Wait::Aborted:
+        return Fail(caption, nullptr);
+      case SentenceReader::Wait::TimedOut:
+        return Fail(caption, silence);
     }
     return false;
   }
@@ -108,8 +112,8 @@ bool StopLogging(Session& s, bool& wasLogging) {
   GpsAccessBlock& block = s.Block();
   AnswerValues values;
   ShowAccessStatus(block, "Get logging status");
-  if (!s.Ask(kStatusQuery, Answer::Status, 500, "Get logging status",
-             "No logging status response", values))
+  if (!s.Ask(kStatusQuery, Answer::Status, 500, "Get logging status", "No logging status response",
+             values))
     return false;
   wasLogging = (values.status & 2) != 0;
   PauseWorker(block, kAnsweredPause);
