@@ -15,6 +15,7 @@
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
+#include "album/ui/WaypointsPage.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -59,6 +60,7 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
 
   fProject = std::make_unique<TProject>(platform::AppMessageBox(), fCaptureTime, Options(),
                                         LocalizationItems());
+  fProject->OnClosing = [this] { StoreViewState(); };
   NewProjectAction = NewMainAction(this, "NewProjectAction", "New Project...");
   NewProjectAction->setShortcut(QKeySequence::New);
   connect(NewProjectAction, &QAction::triggered, this, &TMainForm::NewProjectCommand);
@@ -153,6 +155,7 @@ void TMainForm::RebuildLanguageMenu() {
 }
 
 bool TMainForm::ChooseLanguage(const QString& language) {
+  if (fProject->IsOpen()) StoreViewState();
   if (!fLanguageFiles.Choose(language)) {
     platform::AppMessageBox().ShowMessage(
         Tr(QStringLiteral("ImportData"), QStringLiteral("FileIsLocked"),
@@ -192,6 +195,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StoreWindowSettings();
   QMainWindow::closeEvent(event);
 }
 
@@ -215,6 +219,8 @@ bool TMainForm::CloseUnsaved() {
 }
 
 void TMainForm::ProjectClosed() {
+  fRoutes->Clear();
+  fWaypoints->Clear();
   fTracks->Clear();
   Pages->Clear();
   fStatistics->Refresh();

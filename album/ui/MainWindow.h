@@ -21,6 +21,7 @@ class TStatisticsPage;
 class TRecordsPage;
 class TRoutesPage;
 class TTracksPage;
+class TWaypointsPage;
 
 class TMainForm : public QMainWindow, private IPageHost {
   Q_OBJECT
@@ -79,6 +80,7 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage& Records() { return *fRecords; }
   TTracksPage& Tracks() { return *fTracks; }
   TRoutesPage& Routes() { return *fRoutes; }
+  TWaypointsPage& Waypoints() { return *fWaypoints; }
   TStatisticsPage& Statistics() { return *fStatistics; }
   TPictureCommands& PictureCommands() { return *fPictures; }
   // Deletes the selected record or track, by the page shown.
@@ -87,6 +89,15 @@ class TMainForm : public QMainWindow, private IPageHost {
   void RefreshViews();
   // Enablement of every command from what the window shows.
   void SetActionsEnabled();
+
+  // What the user looks at in the open project (MainWindowState.cpp): stored when the project
+  // closes and on a change of language, restored when it opens (page, record by its row
+  // signature, track, waypoint, track grouping, map colouring, column widths).
+  void StoreViewState();
+  void RestoreViewState();
+  // The window's size, place and panel sizes: stored when it closes, restored at the start.
+  void StoreWindowSettings();
+  void RestoreWindowSettings();
 
   TProjectPages* Pages;
   QAction* DeleteAction;
@@ -144,6 +155,7 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage* fRecords = nullptr;
   TTracksPage* fTracks = nullptr;
   TRoutesPage* fRoutes = nullptr;
+  TWaypointsPage* fWaypoints = nullptr;
   TEarthCommands* fEarth = nullptr;
   TStatisticsPage* fStatistics = nullptr;
   TPictureCommands* fPictures = nullptr;

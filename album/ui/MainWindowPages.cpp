@@ -14,6 +14,7 @@
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
+#include "album/ui/WaypointsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +55,10 @@ void TMainForm::CreatePages() {
   fPictures = new TPictureCommands(*this, *fTracks, TracksMenu, this);
   fPictures->setObjectName(QStringLiteral("PictureCommands"));
   TracksMenu->addMenu(fTracks->GrouppingMenu);
+  QMenu* waypoints = TracksMenu->addMenu(QStringLiteral("Waypoints"));
+  waypoints->menuAction()->setObjectName(QStringLiteral("WaypointsMenuAction"));
+  fWaypoints = new TWaypointsPage(*this, waypoints, this);
+  fWaypoints->setObjectName(QStringLiteral("WaypointsPage"));
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
     fRoutes->ShowTrack(track);
     Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
@@ -107,6 +112,10 @@ void TMainForm::DeleteCommand() {
   if (!fProject->LogBook()) return;
   if (Pages->currentIndex() == 0)
     fRecords->DeleteSelected();
+  else if (Pages->currentIndex() == 1 && Pages->PagesWaypoints->currentIndex() == 1)
+    fWaypoints->DeleteSelected();
+  else if (Pages->currentIndex() == 1 && Pages->PagesWaypoints->currentIndex() == 2)
+    fRoutes->DeleteRouteCommand();
   else if (Pages->currentIndex() == 1)
     fTracks->DeleteSelected();
 }
@@ -120,6 +129,7 @@ void TMainForm::SetActionsEnabled() {
   s.recordListFocused = s.page == 0;
   s.recordsSelected = Pages->SelectedRecordCount();
   s.trackListFocused = s.page == 1 && s.waypointsPage == 0;
+  s.waypointItemsSelected = fWaypoints ? fWaypoints->SelectedItemCount() : 0;
   const QList<QTreeWidgetItem*> selectedTracks = Pages->SelectedTrackItems();
   s.tracksSelected = int(selectedTracks.size());
   QTreeWidgetItem* current = Pages->TrackList->currentItem();
@@ -148,7 +158,10 @@ void TMainForm::SetActionsEnabled() {
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
   fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
-  DeleteAction->setEnabled(a.deleteSelected);
+  DeleteAction->setEnabled(a.deleteSelected ||
+                           (s.page == 1 && s.waypointsPage == 2 && fRoutes->SelectedRoute() >= 0));
+  if (fWaypoints) fWaypoints->SetActionsEnabled(s.projectOpen);
+  fRoutes->SetRouteActionsEnabled(s.projectOpen);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
@@ -169,8 +182,11 @@ void TMainForm::SetActionsEnabled() {
 void TMainForm::RefreshViews() {
   fTracks->Clear();
   Pages->Clear();
+  fWaypoints->LoadFolders();
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
+  fRoutes->RefreshRouteList();
   fStatistics->Refresh();
+  RestoreViewState();
   SetActionsEnabled();
 }
