@@ -88,7 +88,9 @@ TRoutesPage::TRoutesPage(IPageHost& host, TTracksPage& tracks, QMenu* menu, QObj
   connect(pages.RouteList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
     TLogBookDef* book = fHost.LogBook();
     const int index = item->data(0, Qt::UserRole).toInt();
-    if (!book || index < 0 || index >= fLoadedRoutes.Count()) return;
+    if (!book || index < 0 || index >= fLoadedRoutes.Count() ||
+        !item->data(0, Qt::CheckStateRole).isValid())
+      return;  // an item being made
     const bool visible = item->checkState(0) == Qt::Checked;
     if (fLoadedRoutes[index].visible == visible) return;
     fLoadedRoutes[index].visible = visible;

@@ -15,7 +15,7 @@ TWaypointEditor::TWaypointEditor(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TWaypointEditor"));
   setWindowTitle(
       Tr(QStringLiteral("WaypointEditor"), QStringLiteral("Caption"), QStringLiteral("Waypoint Editor")));
-  auto label = [](const char* item, const char* text) {
+  auto label = [](const char* item, const char* text) -> QString {
     return Tr(QStringLiteral("Main"), QLatin1String(item), QLatin1String(text)) + ':';
   };
   auto* layout = new QVBoxLayout(this);
