@@ -50,7 +50,7 @@ QString ConvertCommentMarkup(const QString& text,
 
   const QString urlClose = QStringLiteral("[/url]");
   ReplacePairs(s, QStringLiteral("[url]"), urlClose, QStringLiteral("url="), true,
-               [](const QString& address) {
+               [](const QString& address) -> QString {
                  return QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + address;
                });
   // "[url=A]T": the address ends at the first "]" before the closing tag.
@@ -78,7 +78,7 @@ QString ConvertCommentMarkup(const QString& text,
   s.replace(urlClose, QStringLiteral("</a>"));
 
   ReplacePairs(s, QStringLiteral("[img]"), QStringLiteral("[/img]"), QStringLiteral("img="),
-               false, [&resolvePicture](const QString& name) {
+               false, [&resolvePicture](const QString& name) -> QString {
                  const QString full = resolvePicture ? resolvePicture(name) : name;
                  QString made = QStringLiteral("<a href=\"") + full + QStringLiteral("\">");
                  if (name.contains(QStringLiteral("://")))
