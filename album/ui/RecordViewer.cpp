@@ -34,7 +34,7 @@ constexpr int kMapSize = 190;
 }  // namespace
 
 TRecordViewer::TRecordViewer(IPageHost& host, TTracksPage& tracks, QObject* parent)
-    : QObject(parent), fHost(host), fTracks(tracks) {
+    : QObject(parent), fHost(host), fTracks(tracks), fView(host.ProjectPages().RecordView) {
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   ShowImageInfo = [this](const QString& path, int) {
     return ::ShowImageInfo(fHost.DialogParent(), path);
@@ -72,13 +72,14 @@ TRecordViewer::TRecordViewer(IPageHost& host, TTracksPage& tracks, QObject* pare
 }
 
 TRecordViewer::~TRecordViewer() {
-  // The view outlives this controller in the window: it must not call back any more.
-  TRecordDataView& view = View();
-  view.ImageNeeded = nullptr;
-  view.PreparePopup = nullptr;
+  // The view may outlive this controller in the window: it must not call back any more.
+  if (fView) {
+    fView->ImageNeeded = nullptr;
+    fView->PreparePopup = nullptr;
+  }
 }
 
-TRecordDataView& TRecordViewer::View() const { return *fHost.ProjectPages().RecordView; }
+TRecordDataView& TRecordViewer::View() const { return *fView; }
 
 QString TRecordViewer::ProjectFolder() const {
   return QFileInfo(QDir::cleanPath(fHost.TrackFolder())).path();

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -80,6 +81,7 @@ class TRecordViewer : public QObject {
 
   IPageHost& fHost;
   TTracksPage& fTracks;
+  QPointer<TRecordDataView> fView;
   int fRow = -1;
   QStringList fRecordPictures;
   recordview::TPictureCache fCache;

@@ -151,6 +151,7 @@ TTextEditor::TTextEditor(QWidget* parent) : QDialog(parent) {
   Editor->Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Editor->Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   Editor->Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Editor->Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* buttons =
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   buttons->button(QDialogButtonBox::Ok)->setText(
