@@ -155,11 +155,11 @@ TTextEditor::TTextEditor(QWidget* parent) : QDialog(parent) {
   auto* buttons =
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   buttons->button(QDialogButtonBox::Ok)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("OK_Button"), QStringLiteral("OK")));
+      Tr(QStringLiteral("DialogButtons"), QStringLiteral("OK_Button"), QStringLiteral("&OK")));
   buttons->button(QDialogButtonBox::Cancel)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Cancel_Button"), QStringLiteral("Cancel")));
+      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel")));
   buttons->button(QDialogButtonBox::Help)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Help_Button"), QStringLiteral("Help")));
+      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Help_Button"), QStringLiteral("&Help")));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
