@@ -4,13 +4,13 @@
 // - RecordSwitch: the time the GUI thread spends switching to the next record (selection,
 //   page, track thumbnail) while the loading thread decodes; aim <= 10 ms. The counter
 //   "deliver_ms" is the GUI time of taking in the thumbnails that arrived before the next
-//   switch (events processed for 50 ms after each switch).
+//   switch (the events of the 50 ms after each switch).
 // - SynchronousThumbnails: the ten thumbnails of a record made on the calling thread, what a
 //   switch would cost if the view waited for its pictures. The ratio is printed at the end.
 
-#include "album/logbook/LogBookDef.h"
 #include "album/locale/LanguageFiles.h"
 #include "album/locale/Localization.h"
+#include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectSettings.h"
 #include "album/recordview/PictureLoader.h"
 #include "album/ui/MainWindow.h"
@@ -20,6 +20,7 @@
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -84,7 +85,8 @@ struct TWindow {
       table.Data.Row(r)[std::size_t(field)] = value;
     }
     // Every track loaded once, as after a first look at each record.
-    for (int r = 0; r < records; ++r) form->Pages->SelectRecordRow(r);
+    for (int r = 0; r < records; ++r)
+      form->Pages->SelectRecordRow(r);
   }
   QStringList RecordPictures(int r) const {
     QStringList paths;
@@ -118,8 +120,9 @@ void BM_RecordSwitch(benchmark::State& state) {
     while (wait.elapsed() < 50) {
       QElapsedTimer busy;
       busy.start();
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      QApplication::processEvents();
       deliver += double(busy.nsecsElapsed()) / 1e6;
+      QThread::msleep(2);
     }
     ++n;
   }
@@ -153,7 +156,8 @@ BENCHMARK(BM_SynchronousThumbnails)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   // The user's folders, settings and projects stay untouched.
   QTemporaryDir home;
-  for (const char* sub : {"config", "data", "cache", "Documents"}) QDir(home.path()).mkpath(sub);
+  for (const char* sub : {"config", "data", "cache", "Documents"})
+    QDir(home.path()).mkpath(sub);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
   setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config").constData(), 1);
@@ -167,9 +171,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (gSwitchMs > 0 && gSyncMs > 0)
-    std::printf("record switch on the GUI thread: %.2f ms; with the ten thumbnails made there: "
-                "%.1f ms more (%.0f x)\n",
-                gSwitchMs, gSyncMs, (gSwitchMs + gSyncMs) / gSwitchMs);
+    std::printf(
+        "record switch on the GUI thread: %.2f ms; with the ten thumbnails made there: "
+        "%.1f ms more (%.0f x)\n",
+        gSwitchMs, gSyncMs, (gSwitchMs + gSyncMs) / gSwitchMs);
   benchmark::Shutdown();
   Window().form.reset();
   return 0;

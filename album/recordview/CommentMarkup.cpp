@@ -7,9 +7,9 @@ namespace recordview {
 namespace {
 
 constexpr std::array<const char*, kSmileyCount> kSmileyCodes = {
-    ":D",   ":)",      ":(",    ":o",       ":shock:", ":?",    "8)",
-    ":lol:", ":x:",    ":P",    ":oops:",   ":cry:",   ":evil:", ":twisted:",
-    ":roll:", ":wink:", ":!:",  ":?:",      ":idea:",  ":arrow:", ":|"};
+    ":D",     ":)",     ":(",  ":o",     ":shock:", ":?",      "8)",
+    ":lol:",  ":x:",    ":P",  ":oops:", ":cry:",   ":evil:",  ":twisted:",
+    ":roll:", ":wink:", ":!:", ":?:",    ":idea:",  ":arrow:", ":|"};
 
 // Replaces every "<open>X<close>" (X up to the first close after open) by make(X), leaving the
 // close tag in place when keepClose; an open tag without a later close becomes orphan. The
@@ -69,16 +69,15 @@ QString ConvertCommentMarkup(const QString& text,
       }
       const QString address = s.mid(at + open.size(), bracket - at - open.size());
       const QString caption = s.mid(bracket + 1, end - bracket - 1);
-      const QString made =
-          QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + caption;
+      const QString made = QStringLiteral("<a href=\"") + address + QStringLiteral("\">") + caption;
       s.replace(at, end - at, made);
       from = at + made.size() + urlClose.size();
     }
   }
   s.replace(urlClose, QStringLiteral("</a>"));
 
-  ReplacePairs(s, QStringLiteral("[img]"), QStringLiteral("[/img]"), QStringLiteral("img="),
-               false, [&resolvePicture](const QString& name) -> QString {
+  ReplacePairs(s, QStringLiteral("[img]"), QStringLiteral("[/img]"), QStringLiteral("img="), false,
+               [&resolvePicture](const QString& name) -> QString {
                  const QString full = resolvePicture ? resolvePicture(name) : name;
                  QString made = QStringLiteral("<a href=\"") + full + QStringLiteral("\">");
                  if (name.contains(QStringLiteral("://")))

@@ -19,7 +19,9 @@ namespace {
 constexpr int kSize = 200;
 constexpr int kInner = 188;
 
-bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+bool Stopped(const std::atomic<bool>* stop) {
+  return stop && stop->load();
+}
 
 // A pin on a white disc: the picture holds its own position.
 void DrawPositionMarker(QPainter& p) {
@@ -134,14 +136,20 @@ bool TPictureLoader::Load(const QString& path) {
   TPictureLoader* loader = this;  // alive while the thread runs: the destructor waits for it
   const TThumbnailStyle style = fStyle;
   const std::shared_ptr<std::atomic<bool>> stop = fStop;
-  QMetaObject::invokeMethod(fWorker.get(), [loader, path, style, stop] {
-    const QImage thumb = MakePictureThumbnail(path, style, stop.get());
-    if (stop->load()) return;
-    QMetaObject::invokeMethod(loader, [loader, path, thumb] {
-      loader->fBusy = false;
-      Q_EMIT loader->Loaded(path, thumb);
-    }, Qt::QueuedConnection);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      fWorker.get(),
+      [loader, path, style, stop] {
+        const QImage thumb = MakePictureThumbnail(path, style, stop.get());
+        if (stop->load()) return;
+        QMetaObject::invokeMethod(
+            loader,
+            [loader, path, thumb] {
+              loader->fBusy = false;
+              Q_EMIT loader->Loaded(path, thumb);
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include "album/recordview/RecordPage.h"
 
-#include "album/project/ProjectPictures.h"
 #include "album/project/ProjectPaths.h"
+#include "album/project/ProjectPictures.h"
 
 namespace recordview {
 
@@ -36,8 +36,8 @@ QString BuildRecordPage(const QString& convertedComment, bool showTrack,
   comment.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
   comment.replace(u'\n', QStringLiteral("<br>"));
   comment.replace(u'\r', QStringLiteral("<br>"));
-  QString page = QStringLiteral("<html><br>") + Heading(texts.comment) + comment +
-                 QStringLiteral("<br><br>");
+  QString page =
+      QStringLiteral("<html><br>") + Heading(texts.comment) + comment + QStringLiteral("<br><br>");
   if (showTrack)
     page += QStringLiteral("<BR><BR>") + Heading(texts.track) +
             QStringLiteral("<a href=showtrack><img src=\"track\" width=200 height=200></a><br>");

@@ -9,9 +9,8 @@ TRecordDataView::TRecordDataView(QWidget* parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("RecordView"));
   setOpenLinks(false);
   setOpenExternalLinks(false);
-  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-    Q_EMIT LinkClicked(url.toString());
-  });
+  connect(this, &QTextBrowser::anchorClicked, this,
+          [this](const QUrl& url) { Q_EMIT LinkClicked(url.toString()); });
 }
 
 QVariant TRecordDataView::loadResource(int type, const QUrl& name) {

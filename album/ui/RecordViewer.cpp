@@ -79,7 +79,9 @@ TRecordViewer::~TRecordViewer() {
   }
 }
 
-TRecordDataView& TRecordViewer::View() const { return *fView; }
+TRecordDataView& TRecordViewer::View() const {
+  return *fView;
+}
 
 QString TRecordViewer::ProjectFolder() const {
   return QFileInfo(QDir::cleanPath(fHost.TrackFolder())).path();
@@ -137,7 +139,8 @@ void TRecordViewer::DrawTrackPicture(TGpsTrack* track) {
   QPainter p(&fTrackPicture);
   if (track) {
     if (!fThumbnailMap)
-      fThumbnailMap = std::make_unique<TMapFrame>(TMapFrame::TThumbnail{}, QSize(kMapSize, kMapSize));
+      fThumbnailMap =
+          std::make_unique<TMapFrame>(TMapFrame::TThumbnail{}, QSize(kMapSize, kMapSize));
     fThumbnailMap->LegendFrame->SetLegendType(
         fHost.ProjectPages().MapFrame->LegendFrame->Legend().LegendType);
     // The thumbnail's colours are the track's own; those of the main map come back after.
@@ -185,7 +188,9 @@ QImage TRecordViewer::ImageNeeded(const QString& name) {
   return {};
 }
 
-bool TRecordViewer::Loading() const { return fLoader->Busy() || !fCache.NextToLoad().isEmpty(); }
+bool TRecordViewer::Loading() const {
+  return fLoader->Busy() || !fCache.NextToLoad().isEmpty();
+}
 
 void TRecordViewer::LoadNext() {
   if (fLoader->Busy()) return;
@@ -246,7 +251,8 @@ void TRecordViewer::EditRecordDescriptionCommand() {
   const int description = table.GetDescriptionFieldIndex();
   if (description < 0) return;
   TTableDataRow& values = table.Data.Row(row);
-  if (values.size() < std::size_t(table.Fields.Count())) values.resize(std::size_t(table.Fields.Count()));
+  if (values.size() < std::size_t(table.Fields.Count()))
+    values.resize(std::size_t(table.Fields.Count()));
   TTextEditor dialog(fHost.DialogParent());
   dialog.ShowHelp = [this](const QString& topic) { fHost.ShowHelp(topic); };
   dialog.Editor->ShowHelp = dialog.ShowHelp;

@@ -46,8 +46,10 @@ void TSmilesWnd::Popup(QPoint topLeft, std::function<void(int)> onClick) {
   adjustSize();
   if (const QScreen* screen = QGuiApplication::screenAt(topLeft)) {
     const QRect area = screen->availableGeometry();
-    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
-    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
   }
   move(topLeft);
   show();

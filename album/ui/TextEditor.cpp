@@ -49,16 +49,17 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QWidget(parent) {
   BoldButton = button("BoldButton", QStringLiteral(" B "), QStringLiteral("[b]...[/b]"));
   ItalicButton = button("ItalicButton", QStringLiteral("I"), QStringLiteral("[i]...[/i]"));
   UnderlineButton = button("UnderlineButton", QStringLiteral("U"), QStringLiteral("[u]...[/u]"));
-  for (auto [b, style] : {std::pair{BoldButton, 0}, std::pair{ItalicButton, 1},
-                          std::pair{UnderlineButton, 2}}) {
+  for (auto [b, style] :
+       {std::pair{BoldButton, 0}, std::pair{ItalicButton, 1}, std::pair{UnderlineButton, 2}}) {
     QFont font = b->font();
     font.setBold(style == 0);
     font.setItalic(style == 1);
     font.setUnderline(style == 2);
     b->setFont(font);
   }
-  PictureButton = button("PictureButton", QStringLiteral("Picture"),
-                         QStringLiteral("[img]image file name[/img]      [img]http://image_url[/img] "));
+  PictureButton =
+      button("PictureButton", QStringLiteral("Picture"),
+             QStringLiteral("[img]image file name[/img]      [img]http://image_url[/img] "));
   PictureButton->setIcon(icons::Picture());
   PictureButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ImagesPopupMenu = new QMenu(this);
@@ -86,9 +87,13 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QWidget(parent) {
   SetPicturesList(QString());
 }
 
-void TfrmTextEditor::SetValue(const QString& text) { Memo->setPlainText(text); }
+void TfrmTextEditor::SetValue(const QString& text) {
+  Memo->setPlainText(text);
+}
 
-QString TfrmTextEditor::GetValue() const { return Memo->toPlainText(); }
+QString TfrmTextEditor::GetValue() const {
+  return Memo->toPlainText();
+}
 
 void TfrmTextEditor::SetPicturesList(const QString& pictures) {
   fPicList = pictures;
@@ -152,14 +157,17 @@ TTextEditor::TTextEditor(QWidget* parent) : QDialog(parent) {
   Editor->Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   Editor->Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Editor->Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("OK_Button"), QStringLiteral("&OK")));
-  buttons->button(QDialogButtonBox::Cancel)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Cancel_Button"), QStringLiteral("&Cancel")));
-  buttons->button(QDialogButtonBox::Help)->setText(
-      Tr(QStringLiteral("DialogButtons"), QStringLiteral("Help_Button"), QStringLiteral("&Help")));
+  auto* buttons = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  buttons->button(QDialogButtonBox::Ok)
+      ->setText(
+          Tr(QStringLiteral("DialogButtons"), QStringLiteral("OK_Button"), QStringLiteral("&OK")));
+  buttons->button(QDialogButtonBox::Cancel)
+      ->setText(Tr(QStringLiteral("DialogButtons"), QStringLiteral("Cancel_Button"),
+                   QStringLiteral("&Cancel")));
+  buttons->button(QDialogButtonBox::Help)
+      ->setText(Tr(QStringLiteral("DialogButtons"), QStringLiteral("Help_Button"),
+                   QStringLiteral("&Help")));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {

@@ -6,11 +6,11 @@
 #include "album/recordview/PictureCache.h"
 #include "album/recordview/RecordPage.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace recordview;
 
@@ -30,8 +30,9 @@ TEST(CommentMarkup, ConvertsInTheDesignedOrder) {
       {"Great ;) day :?: [b]really[/b]",
        "Great <img src=\"smile:15\"> day <img src=\"smile:17\"> <b>really</b>"},
       // Longer codes go before the shorter ones they hold.
-      {":? :?: :shock: :o", "<img src=\"smile:5\"> <img src=\"smile:17\"> <img src=\"smile:4\"> "
-                            "<img src=\"smile:3\">"},
+      {":? :?: :shock: :o",
+       "<img src=\"smile:5\"> <img src=\"smile:17\"> <img src=\"smile:4\"> "
+       "<img src=\"smile:3\">"},
       {"8) :| :arrow: :idea: :x: :lol:",
        "<img src=\"smile:6\"> <img src=\"smile:20\"> <img src=\"smile:19\"> <img src=\"smile:18\"> "
        "<img src=\"smile:8\"> <img src=\"smile:7\">"},
@@ -51,13 +52,15 @@ TEST(CommentMarkup, ConvertsInTheDesignedOrder) {
       {"", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ConvertCommentMarkup(QString::fromUtf8(c.comment), Resolve), QString::fromUtf8(c.html))
+    EXPECT_EQ(ConvertCommentMarkup(QString::fromUtf8(c.comment), Resolve),
+              QString::fromUtf8(c.html))
         << c.comment;
 }
 
 TEST(CommentMarkup, EverySmileyCodeBecomesItsPicture) {
   for (int i = 0; i < kSmileyCount; ++i)
-    EXPECT_EQ(ConvertCommentMarkup(SmileyCode(i), Resolve), QStringLiteral("<img src=\"smile:%1\">").arg(i))
+    EXPECT_EQ(ConvertCommentMarkup(SmileyCode(i), Resolve),
+              QStringLiteral("<img src=\"smile:%1\">").arg(i))
         << SmileyCode(i).toStdString();
   EXPECT_EQ(SmileyCode(15), ":wink:");
   EXPECT_EQ(SmileyCode(21), "");
@@ -68,12 +71,9 @@ TEST(CommentMarkup, WrapInTags) {
     const char* text;
     const char* wrapped;
   } cases[] = {
-      {"Hello", "[b]Hello[/b]"},
-      {"Hello ", "[b]Hello[/b] "},
-      {"", ""},
+      {"Hello", "[b]Hello[/b]"}, {"Hello ", "[b]Hello[/b] "},         {"", ""},
       {"x[/b]y", "x[/b]y"},  // already closed: unchanged
-      {" ", "[b][/b] "},
-      {"two\nlines", "[b]two\nlines[/b]"},
+      {" ", "[b][/b] "},         {"two\nlines", "[b]two\nlines[/b]"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WrapInTags("[b]", "[/b]", QString::fromUtf8(c.text)), QString::fromUtf8(c.wrapped))
@@ -98,22 +98,26 @@ TEST(RecordPage, CommentTrackAndPicturesWithLineBreaks) {
   const QString link = "<a href=\"/p/%1\"><img src=\"/p/%1\" width=200 height=200></a>";
   const QString heading = "<B><font size=18 color=black>%1:</font></b><br>";
   // Comment lines, the track, and four pictures in a view of 700 pixels: three fit in a row.
-  EXPECT_EQ(BuildRecordPage("one\r\ntwo\nthree", true, {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}, 700),
+  EXPECT_EQ(BuildRecordPage("one\r\ntwo\nthree", true,
+                            {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}, 700),
             "<html><br>" + heading.arg("Record comment") + "one<br>two<br>three<br><br>" +
                 "<BR><BR>" + heading.arg("Track") +
                 "<a href=showtrack><img src=\"track\" width=200 height=200></a><br>" +
                 heading.arg("Linked pictures") + link.arg("a.jpg") + "&nbsp;" + link.arg("b.jpg") +
                 "&nbsp;" + link.arg("c.jpg") + "&nbsp;<br>" + link.arg("d.jpg") + "&nbsp;");
   // No track, no pictures: the comment alone.
-  EXPECT_EQ(BuildRecordPage("", false, {}, 700), "<html><br>" + heading.arg("Record comment") + "<br><br>");
+  EXPECT_EQ(BuildRecordPage("", false, {}, 700),
+            "<html><br>" + heading.arg("Record comment") + "<br><br>");
   // A picture the comment shows already, and one listed twice, are not repeated.
-  const QString page = BuildRecordPage(link.arg("a.jpg"), false, {"/p/a.jpg", "/p/b.jpg", "/p/b.jpg"}, 2000);
+  const QString page =
+      BuildRecordPage(link.arg("a.jpg"), false, {"/p/a.jpg", "/p/b.jpg", "/p/b.jpg"}, 2000);
   EXPECT_EQ(page.count(link.arg("a.jpg")), 1);
   EXPECT_EQ(page.count(link.arg("b.jpg")), 1);
   EXPECT_TRUE(page.endsWith(heading.arg("Linked pictures") + link.arg("b.jpg") + "&nbsp;"));
   // Translated headings.
   TRecordPageTexts german{"Kommentar", "Track", "Bilder"};
-  EXPECT_TRUE(BuildRecordPage("", false, {"/p/a.jpg"}, 700, german).contains(heading.arg("Bilder")));
+  EXPECT_TRUE(
+      BuildRecordPage("", false, {"/p/a.jpg"}, 700, german).contains(heading.arg("Bilder")));
 }
 
 TEST(LinkPolicy, OpensWebAddressesAndTheProjectsPicturesOnly) {
@@ -167,7 +171,8 @@ TEST(PictureCache, LimitGrowsWithTheRecordAndHoldsOnEveryInsert) {
   TPictureCache cache;
   const auto paths = [](const char* prefix, int n) {
     QStringList list;
-    for (int i = 0; i < n; ++i) list << QStringLiteral("/p/%1%2.jpg").arg(prefix).arg(i);
+    for (int i = 0; i < n; ++i)
+      list << QStringLiteral("/p/%1%2.jpg").arg(prefix).arg(i);
     return list;
   };
   cache.ShowRecordPictures(paths("five", 5));
@@ -176,13 +181,15 @@ TEST(PictureCache, LimitGrowsWithTheRecordAndHoldsOnEveryInsert) {
   EXPECT_EQ(cache.Limit(), 15);  // never shrinks
   EXPECT_EQ(cache.Count(), 7);
   // Images of comments are added one by one; the cache stays within its limit.
-  for (const QString& p : paths("comment", 20)) cache.Add(p);
+  for (const QString& p : paths("comment", 20))
+    cache.Add(p);
   EXPECT_EQ(cache.Count(), 15);
   EXPECT_FALSE(cache.Find("/p/five0.jpg"));  // the oldest went first
   EXPECT_TRUE(cache.Find("/p/comment19.jpg"));
   // The record shown keeps its pictures however many others come after.
   cache.ShowRecordPictures(paths("two", 2));
-  for (const QString& p : paths("more", 30)) cache.Add(p);
+  for (const QString& p : paths("more", 30))
+    cache.Add(p);
   EXPECT_EQ(cache.Count(), 15);
   EXPECT_FALSE(cache.Find("/p/two0.jpg"));  // ... until they are the oldest
   cache.ShowRecordPictures(paths("two", 2));

@@ -15,6 +15,7 @@
 #include "tests/album/pictures/TestPictures.h"
 #include "tests/album/ui/UiTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -25,7 +26,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -77,9 +77,10 @@ class RecordView : public ::testing::Test {
     const int description = table.GetDescriptionFieldIndex();
     ASSERT_GE(pictureField, 0);
     ASSERT_GE(description, 0);
-    table.Data.Row(0)[std::size_t(pictureField)] = QStringLiteral("launch.jpg;summit.jpg;missing.jpg;");
-    table.Data.Row(0)[std::size_t(description)] =
-        QStringLiteral("Great ;) day :?: [b]really[/b]\nsee [url=https://example.org]the site[/url]");
+    table.Data.Row(0)[std::size_t(pictureField)] =
+        QStringLiteral("launch.jpg;summit.jpg;missing.jpg;");
+    table.Data.Row(0)[std::size_t(description)] = QStringLiteral(
+        "Great ;) day :?: [b]really[/b]\nsee [url=https://example.org]the site[/url]");
     table.Data.Row(1)[std::size_t(pictureField)] = QStringLiteral("summit.jpg;");
     viewer.OpenUrl = [this](const QUrl& url) {
       opened << url;
@@ -204,6 +205,11 @@ TEST_F(RecordView, LinksStayInTheAlbumOrGoToTheDesktopOrAreRefused) {
     }
   }
 
+  // A click on a picture of the page (its path holds blanks) opens it.
+  opened.clear();
+  Q_EMIT view.anchorClicked(QUrl(folder + "/Pictures/launch.jpg"));
+  EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(launch)}));
+
   // The pop-up menu: "Open Link" over an address, "Show Image Info" over a JPEG, and always
   // "Edit Description".
   form.Pages->setCurrentIndex(0);
@@ -220,7 +226,8 @@ TEST_F(RecordView, LinksStayInTheAlbumOrGoToTheDesktopOrAreRefused) {
     QMenu menu;
     view.PreparePopup(menu, m.address);
     QStringList names;
-    for (QAction* a : menu.actions()) names << a->objectName();
+    for (QAction* a : menu.actions())
+      names << a->objectName();
     EXPECT_EQ(names, m.actions) << m.address.toStdString();
   }
 }
@@ -290,7 +297,8 @@ TEST_F(RecordView, CommentWrittenWithTheToolbarAndASmileyIsShownBack) {
   bool bold = false;
   for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
     for (auto it = b.begin(); !it.atEnd(); ++it)
-      if (it.fragment().text() == "Hello") bold = it.fragment().charFormat().fontWeight() >= QFont::Bold;
+      if (it.fragment().text() == "Hello")
+        bold = it.fragment().charFormat().fontWeight() >= QFont::Bold;
   EXPECT_TRUE(bold);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Loading(); }, 20000));
   EXPECT_FALSE(viewer.Cache().Find(summit)->thumbnail.isNull());
