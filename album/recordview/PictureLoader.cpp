@@ -110,9 +110,8 @@ QImage MakePictureThumbnail(const QString& path, const TThumbnailStyle& style,
   return Stopped(stop) ? QImage() : thumb;
 }
 
-TPictureLoader::TPictureLoader(TThumbnailStyle style, QObject* parent)
+TPictureLoader::TPictureLoader(QObject* parent)
     : QObject(parent),
-      fStyle(std::move(style)),
       fThread(std::make_unique<QThread>()),
       fWorker(std::make_unique<QObject>()),
       fStop(std::make_shared<std::atomic<bool>>(false)) {
@@ -130,11 +129,10 @@ TPictureLoader::~TPictureLoader() {
   fWorker.reset();
 }
 
-bool TPictureLoader::Load(const QString& path) {
+bool TPictureLoader::Load(const QString& path, const TThumbnailStyle& style) {
   if (fBusy) return false;
   fBusy = true;
   TPictureLoader* loader = this;  // alive while the thread runs: the destructor waits for it
-  const TThumbnailStyle style = fStyle;
   const std::shared_ptr<std::atomic<bool>> stop = fStop;
   QMetaObject::invokeMethod(
       fWorker.get(),

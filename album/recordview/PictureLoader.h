@@ -36,19 +36,18 @@ QImage MakePictureThumbnail(const QString& path, const TThumbnailStyle& style,
 class TPictureLoader : public QObject {
   Q_OBJECT
  public:
-  explicit TPictureLoader(TThumbnailStyle style, QObject* parent = nullptr);
+  explicit TPictureLoader(QObject* parent = nullptr);
   // Asks the thread to stop and waits for it (at most the rest of one picture).
   ~TPictureLoader() override;
 
-  // Starts making the thumbnail of path; false while another one is being made.
-  bool Load(const QString& path);
+  // Starts making the thumbnail of path with style; false while another one is being made.
+  bool Load(const QString& path, const TThumbnailStyle& style);
   bool Busy() const { return fBusy; }
 
  Q_SIGNALS:
   void Loaded(const QString& path, const QImage& thumbnail);
 
  private:
-  TThumbnailStyle fStyle;
   std::unique_ptr<QThread> fThread;
   std::unique_ptr<QObject> fWorker;  // lives in fThread
   std::shared_ptr<std::atomic<bool>> fStop;

@@ -56,13 +56,7 @@ TRecordViewer::TRecordViewer(IPageHost& host, TTracksPage& tracks, QObject* pare
     ShowRecord(fRow);
   });
 
-  const QPalette palette = View().palette();
-  recordview::TThumbnailStyle style;
-  style.window = palette.color(QPalette::Window);
-  style.highlight = palette.color(QPalette::Highlight);
-  style.cannotOpen = MainText("PictureCannotOpen", "The file %s cannot be opened.");
-  style.badFormat = MainText("PictureBadFormat", "%s is not a picture this program can read.");
-  fLoader = std::make_unique<recordview::TPictureLoader>(style);
+  fLoader = std::make_unique<recordview::TPictureLoader>();
   connect(fLoader.get(), &recordview::TPictureLoader::Loaded, this, &TRecordViewer::PictureLoaded);
 
   TRecordDataView& view = View();
@@ -195,7 +189,15 @@ bool TRecordViewer::Loading() const {
 void TRecordViewer::LoadNext() {
   if (fLoader->Busy()) return;
   const QString next = fCache.NextToLoad();
-  if (!next.isEmpty()) fLoader->Load(next);
+  if (next.isEmpty()) return;
+  const QPalette palette = View().palette();
+  recordview::TThumbnailStyle style;
+  style.window = palette.color(QPalette::Window);
+  style.highlight = palette.color(QPalette::Highlight);
+  style.notFound = MainText("PictureNotFound", "File \"%s\" not found");
+  style.cannotOpen = MainText("PictureCannotOpen", "The file %s cannot be opened.");
+  style.badFormat = MainText("PictureBadFormat", "%s is not a picture this program can read.");
+  fLoader->Load(next, style);
 }
 
 void TRecordViewer::PictureLoaded(const QString& path, const QImage& thumbnail) {

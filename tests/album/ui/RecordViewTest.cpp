@@ -77,8 +77,12 @@ class RecordView : public ::testing::Test {
     const int description = table.GetDescriptionFieldIndex();
     ASSERT_GE(pictureField, 0);
     ASSERT_GE(description, 0);
+    QFile broken(pictures + "broken.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no picture");
+    broken.close();
     table.Data.Row(0)[std::size_t(pictureField)] =
-        QStringLiteral("launch.jpg;summit.jpg;missing.jpg;");
+        QStringLiteral("launch.jpg;summit.jpg;missing.jpg;broken.jpg");
     table.Data.Row(0)[std::size_t(description)] = QStringLiteral(
         "Great ;) day :?: [b]really[/b]\nsee [url=https://example.org]the site[/url]");
     table.Data.Row(1)[std::size_t(pictureField)] = QStringLiteral("summit.jpg;");
@@ -107,18 +111,19 @@ TEST_F(RecordView, RecordsShownWhileThumbnailsLoadWithTrackAndMissingPicture) {
   ASSERT_EQ(viewer.Row(), 0);
   const QString pictures = folder + "/Pictures/";
   const QString missing = folder + "/missing.jpg";
+  const QString broken = pictures + "broken.jpg";
   EXPECT_EQ(viewer.RecordPictureFiles(),
-            QStringList({pictures + "launch.jpg", pictures + "summit.jpg", missing}));
-  EXPECT_GE(viewer.Cache().Limit(), 13);
+            QStringList({pictures + "launch.jpg", pictures + "summit.jpg", missing, broken}));
+  EXPECT_GE(viewer.Cache().Limit(), 14);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Loading(); }, 20000));
 
   // The page: comment with smileys and a link, the track, the three pictures (the missing one
   // linked as well).
   const TPageParts parts = PageParts(*view.document());
   EXPECT_EQ(parts.images, QStringList({"smile:15", "smile:17", "track", pictures + "launch.jpg",
-                                       pictures + "summit.jpg", missing}));
+                                       pictures + "summit.jpg", missing, broken}));
   EXPECT_EQ(parts.links, QStringList({"https://example.org", "showtrack", pictures + "launch.jpg",
-                                      pictures + "summit.jpg", missing}));
+                                      pictures + "summit.jpg", missing, broken}));
   EXPECT_TRUE(view.toPlainText().contains("Great"));
 
   // Thumbnails: the picture inside a frame; the one with a position has the marker; the
@@ -141,6 +146,12 @@ TEST_F(RecordView, RecordsShownWhileThumbnailsLoadWithTrackAndMissingPicture) {
   EXPECT_EQ(QColor(gone.pixel(195, 100)), highlight);
   EXPECT_GT(CountNear(gone.copy(6, 6, 188, 188), highlight), 100);  // the text
   EXPECT_EQ(CountNear(gone, QColor(200, 0, 200)), 0);
+  // A file that is no picture: its own text, also framed.
+  const QImage unreadable = thumb(broken);
+  ASSERT_EQ(unreadable.size(), QSize(200, 200));
+  EXPECT_EQ(QColor(unreadable.pixel(5, 100)), highlight);
+  EXPECT_GT(CountNear(unreadable.copy(6, 6, 188, 188), highlight), 100);
+  EXPECT_NE(unreadable, gone);
 
   // The track thumbnail: the track inside the green frame.
   const QImage track = viewer.TrackPicture();
