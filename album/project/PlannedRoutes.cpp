@@ -42,11 +42,12 @@ std::unique_ptr<TGpsTrack> RouteFromEntry(const TTrackFilesData& entry,
 void RefreshRoutes(const TLogBookDef& book, TGpsTrackList& loaded,
                    const TMeasureTrackOptions& options) {
   loaded.Clear();
-  for (const TTrackFilesData& entry : book.Routes) loaded.Add(RouteFromEntry(entry, options));
+  for (const TTrackFilesData& entry : book.Routes)
+    loaded.Add(RouteFromEntry(entry, options));
 }
 
-int NewRoute(TLogBookDef& book, TGpsTrackList& loaded, const QString& name, double lon,
-             double lat, const TMeasureTrackOptions& options) {
+int NewRoute(TLogBookDef& book, TGpsTrackList& loaded, const QString& name, double lon, double lat,
+             const TMeasureTrackOptions& options) {
   auto route = std::make_unique<TGpsTrack>();
   route->Name = name;
   route->visible = true;
@@ -101,7 +102,8 @@ TPrefixCheck CheckWaypointPrefix(const QString& prefix) {
   if (prefix.isEmpty()) return TPrefixCheck::Empty;
   for (QChar c : prefix) {
     const char16_t u = c.unicode();
-    const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+    const bool ok =
+        (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
     if (!ok) return TPrefixCheck::Invalid;
   }
   return TPrefixCheck::Ok;

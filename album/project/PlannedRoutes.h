@@ -29,8 +29,8 @@ void RefreshRoutes(const TLogBookDef& book, TGpsTrackList& loaded,
 // A new visible route of one point at (lon, lat): appended to loaded and to the registry
 // (label = name, the point stored as its route); the logbook is marked modified. Gives its
 // index.
-int NewRoute(TLogBookDef& book, TGpsTrackList& loaded, const QString& name, double lon,
-             double lat, const TMeasureTrackOptions& options);
+int NewRoute(TLogBookDef& book, TGpsTrackList& loaded, const QString& name, double lon, double lat,
+             const TMeasureTrackOptions& options);
 // Renames route index in loaded and in the registry; false for an index of no route.
 bool RenameRoute(TLogBookDef& book, TGpsTrackList& loaded, int index, const QString& name);
 // Removes route index from loaded and from the registry (the later ones move down by one) and

@@ -15,8 +15,8 @@ using TColumnWidths = QMap<QString, int>;
 QString ColumnWidthKey(const QString& caption);
 
 struct TProjectViewState {
-  int activeTab = 0;        // page of the main page control
-  int trackListActive = 0;  // page of the tracks/waypoints/routes page control
+  int activeTab = 0;         // page of the main page control
+  int trackListActive = 0;   // page of the tracks/waypoints/routes page control
   QString selectedTrack;     // caption of the focused track item; empty: none
   QString selectedWaypoint;  // caption of the focused waypoint item; empty: none
   QString selectedRecord;    // row signature of the selected record

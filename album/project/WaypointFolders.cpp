@@ -145,8 +145,7 @@ bool AddWaypoint(TGpsWayPointFiles& files, int index, const TGpsWayPoint& wp, QS
   return files.UpdateFile(index, error);
 }
 
-bool MoveWaypoints(TGpsWayPointFiles& files, int from, QList<int> indices, int to,
-                   QString* error) {
+bool MoveWaypoints(TGpsWayPointFiles& files, int from, QList<int> indices, int to, QString* error) {
   if (from < 0 || from >= files.Count() || to < 0 || to >= files.Count() || from == to)
     return false;
   TGPSWayPointList& source = files[from];
@@ -154,8 +153,10 @@ bool MoveWaypoints(TGpsWayPointFiles& files, int from, QList<int> indices, int t
   if (indices.isEmpty()) return false;
   // Taken out from the back so the indices stay valid, then appended in their order.
   std::vector<TGpsWayPoint*> moved;
-  for (auto it = indices.rbegin(); it != indices.rend(); ++it) moved.push_back(source.Extract(*it));
-  for (auto it = moved.rbegin(); it != moved.rend(); ++it) files[to].Add(*it);
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+    moved.push_back(source.Extract(*it));
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+    files[to].Add(*it);
   return files.UpdateFile(to, error) && files.UpdateFile(from, error);
 }
 
@@ -164,7 +165,8 @@ bool DeleteWaypoints(TGpsWayPointFiles& files, int index, QList<int> indices, QS
   TGPSWayPointList& list = files[index];
   indices = CleanIndices(std::move(indices), list.Count());
   if (indices.isEmpty()) return false;
-  for (auto it = indices.rbegin(); it != indices.rend(); ++it) list.Delete(*it);
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+    list.Delete(*it);
   return files.UpdateFile(index, error);
 }
 

@@ -46,8 +46,7 @@ QString ImportWaypointFile(const QString& source, const QString& waypointsFolder
 bool AddWaypoint(TGpsWayPointFiles& files, int index, const TGpsWayPoint& wp, QString* error);
 // Moves the waypoints at indices of folder from (any order, repeats ignored) to the end of
 // folder to, in their order, and writes both files. Moving to the same folder does nothing.
-bool MoveWaypoints(TGpsWayPointFiles& files, int from, QList<int> indices, int to,
-                   QString* error);
+bool MoveWaypoints(TGpsWayPointFiles& files, int from, QList<int> indices, int to, QString* error);
 // Deletes the waypoints at indices of folder index and writes it.
 bool DeleteWaypoints(TGpsWayPointFiles& files, int index, QList<int> indices, QString* error);
 // Deletes folder index: its file and its list.

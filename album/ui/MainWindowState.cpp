@@ -45,7 +45,8 @@ void SetPaneSize(QWidget* pages, const char* name, int index, int size) {
   if (!splitter || size <= 0 || index >= splitter->count()) return;
   QList<int> sizes = splitter->sizes();
   int total = 0;
-  for (int s : sizes) total += s;
+  for (int s : sizes)
+    total += s;
   if (total <= size || sizes.size() != 2) return;  // not laid out yet, or no room
   sizes[index] = size;
   sizes[1 - index] = total - size;
@@ -98,8 +99,7 @@ void TMainForm::RestoreViewState() {
       }
   }
   if (!s.selectedTrack.isEmpty())
-    if (QTreeWidgetItem* item = Pages->FindTrackItem(s.selectedTrack))
-      Pages->SelectTrackItem(item);
+    if (QTreeWidgetItem* item = Pages->FindTrackItem(s.selectedTrack)) Pages->SelectTrackItem(item);
   fWaypoints->FocusCaption(s.selectedWaypoint);
   if (s.activeTab >= 0 && s.activeTab < Pages->count()) Pages->setCurrentIndex(s.activeTab);
   if (s.trackListActive >= 0 && s.trackListActive < Pages->PagesWaypoints->count())

@@ -35,4 +35,6 @@ TMoveWPToDlg::TMoveWPToDlg(const QStringList& folders, QWidget* parent) : QDialo
   resize(300, 320);
 }
 
-int TMoveWPToDlg::Folder() const { return FolderList->currentRow(); }
+int TMoveWPToDlg::Folder() const {
+  return FolderList->currentRow();
+}

@@ -13,8 +13,8 @@
 
 TWaypointEditor::TWaypointEditor(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TWaypointEditor"));
-  setWindowTitle(
-      Tr(QStringLiteral("WaypointEditor"), QStringLiteral("Caption"), QStringLiteral("Waypoint Editor")));
+  setWindowTitle(Tr(QStringLiteral("WaypointEditor"), QStringLiteral("Caption"),
+                    QStringLiteral("Waypoint Editor")));
   auto label = [](const char* item, const char* text) -> QString {
     return Tr(QStringLiteral("Main"), QLatin1String(item), QLatin1String(text)) + ':';
   };
@@ -51,7 +51,9 @@ TWaypointEditor::TWaypointEditor(QWidget* parent) : QDialog(parent) {
   Coords->OnChange = [this] { Changed(); };
 }
 
-void TWaypointEditor::Changed() { OkBtn->setEnabled(!NameEdit->text().trimmed().isEmpty()); }
+void TWaypointEditor::Changed() {
+  OkBtn->setEnabled(!NameEdit->text().trimmed().isEmpty());
+}
 
 void TWaypointEditor::SetWaypoint(const TGpsWayPoint& wp) {
   const QSignalBlocker name(NameEdit), comment(CommentEdit);

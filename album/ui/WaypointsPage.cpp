@@ -27,7 +27,9 @@ namespace {
 constexpr int kFolderRole = Qt::UserRole;
 constexpr int kWaypointRole = Qt::UserRole + 1;
 
-QString Coordinate(double degrees) { return QString::number(degrees, 'f', 6); }
+QString Coordinate(double degrees) {
+  return QString::number(degrees, 'f', 6);
+}
 
 }  // namespace
 
@@ -92,9 +94,9 @@ void TWaypointsPage::RefreshTree() {
   QTreeWidget* tree = fHost.ProjectPages().WaypointTree;
   QTreeWidgetItem* focused = tree->currentItem();
   const QString waypoint = WaypointOf(focused) >= 0 ? focused->text(0) : QString();
-  const QString folder = focused ? (WaypointOf(focused) >= 0 ? focused->parent()->text(0)
-                                                             : focused->text(0))
-                                 : QString();
+  const QString folder =
+      focused ? (WaypointOf(focused) >= 0 ? focused->parent()->text(0) : focused->text(0))
+              : QString();
   if (fHost.LogBook()) waypoints::EnsureUnsorted(fFiles, fHost.WaypointsFolder());
   const QSignalBlocker block(tree);
   tree->clear();
@@ -114,7 +116,8 @@ void TWaypointsPage::RefreshTree() {
                        Coordinate(wp.longitude), wp.Comment, wp.Description});
       item->setData(0, kFolderRole, f);
       item->setData(0, kWaypointRole, w);
-      for (int c = 1; c <= 3; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+      for (int c = 1; c <= 3; ++c)
+        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
   }
   tree->expandAll();
@@ -257,7 +260,8 @@ void TWaypointsPage::EditWaypointCommand() {
 void TWaypointsPage::MoveToFolderCommand() {
   if (FocusedFolder() < 0) return;
   QStringList names;
-  for (const TGPSWayPointList& list : fFiles) names << list.Name();
+  for (const TGPSWayPointList& list : fFiles)
+    names << list.Name();
   TMoveWPToDlg dialog(names, fHost.DialogParent());
   if (dialog.exec() == QDialog::Accepted) MoveSelectedTo(dialog.Folder());
 }
@@ -281,7 +285,8 @@ void TWaypointsPage::SendToGpsCommand() {
   if (folder < 0) return;
   QList<int> chosen = SelectedWaypoints(folder);
   if (chosen.isEmpty())  // a folder: all its waypoints
-    for (int i = 0; i < fFiles[folder].Count(); ++i) chosen << i;
+    for (int i = 0; i < fFiles[folder].Count(); ++i)
+      chosen << i;
   std::sort(chosen.begin(), chosen.end());
   TGPSWayPointList send;
   for (int i : chosen) {

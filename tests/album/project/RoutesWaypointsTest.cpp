@@ -24,19 +24,22 @@ const TMeasureTrackOptions kOptions;
 
 QStringList Labels(const TLogBookDef& book) {
   QStringList labels;
-  for (const TTrackFilesData& e : book.Routes) labels << e.TrackLabel;
+  for (const TTrackFilesData& e : book.Routes)
+    labels << e.TrackLabel;
   return labels;
 }
 
 QStringList Names(const TGpsTrackList& loaded) {
   QStringList names;
-  for (const TGpsTrack& r : loaded) names << r.Name;
+  for (const TGpsTrack& r : loaded)
+    names << r.Name;
   return names;
 }
 
 QStringList WaypointNames(const TGPSWayPointList& list) {
   QStringList names;
-  for (const TGpsWayPoint& wp : list) names << wp.name;
+  for (const TGpsWayPoint& wp : list)
+    names << wp.name;
   return names;
 }
 
@@ -46,9 +49,9 @@ TEST(PlannedRoutes, LoadedRoutesAndRegistryKeepTheSameIndices) {
   TLogBookDef book;
   TGpsTrackList loaded;
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(routes::NewRoute(book, loaded, "R" + QString::number(i + 1), 11 + i * 0.1, 47,
-                               kOptions),
-              i);
+    EXPECT_EQ(
+        routes::NewRoute(book, loaded, "R" + QString::number(i + 1), 11 + i * 0.1, 47, kOptions),
+        i);
   EXPECT_TRUE(book.Modified());
   // A point added to the middle route reaches its entry only.
   TGpsTrack& second = loaded[1];
@@ -105,8 +108,8 @@ TEST(PlannedRoutes, WaypointPrefixRule) {
     const char* prefix;
     routes::TPrefixCheck check;
   } cases[] = {
-      {"A", routes::TPrefixCheck::Ok},       {"Wp2", routes::TPrefixCheck::Ok},
-      {"", routes::TPrefixCheck::Empty},     {"A-1", routes::TPrefixCheck::Invalid},
+      {"A", routes::TPrefixCheck::Ok},        {"Wp2", routes::TPrefixCheck::Ok},
+      {"", routes::TPrefixCheck::Empty},      {"A-1", routes::TPrefixCheck::Invalid},
       {"A 1", routes::TPrefixCheck::Invalid}, {"Ä", routes::TPrefixCheck::Invalid},
       {"_", routes::TPrefixCheck::Invalid},
   };
@@ -135,9 +138,18 @@ TEST(WaypointFolders, FolderNamesAreOneCleanedPathComponent) {
     const char* typed;
     const char* folder;  // empty: refused
   } cases[] = {
-      {"Alps", "Alps"},     {"  Alps 2009 ", "Alps 2009"}, {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
-      {"tab\there", "tab_here"}, {"", ""}, {"   ", ""}, {".", ""}, {"..", ""},
-      {"a/b", ""}, {"a\\b", ""}, {"../x", ""}, {"Zürich", "Zürich"},
+      {"Alps", "Alps"},
+      {"  Alps 2009 ", "Alps 2009"},
+      {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h"},
+      {"tab\there", "tab_here"},
+      {"", ""},
+      {"   ", ""},
+      {".", ""},
+      {"..", ""},
+      {"a/b", ""},
+      {"a\\b", ""},
+      {"../x", ""},
+      {"Zürich", "Zürich"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(waypoints::CleanFolderName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.folder))
@@ -245,9 +257,8 @@ TEST(WaypointFolders, ImportAsksBeforeReplacingAndAFailedImportKeepsTheFolder) {
 
   // An extension of no format.
   box.Clear();
-  EXPECT_EQ(waypoints::ImportWaypointFile(real + "xcsoar__waypoints.dat", folder, box,
-                                          NoProgress()),
-            "");
+  EXPECT_EQ(
+      waypoints::ImportWaypointFile(real + "xcsoar__waypoints.dat", folder, box, NoProgress()), "");
   ASSERT_EQ(box.Messages().size(), 1);
   EXPECT_EQ(box.Messages()[0].text, "Unknown waypoints file format");
 }
@@ -288,7 +299,8 @@ TEST(ViewState, StoredPerProjectAndRestored) {
   EXPECT_EQ(back.trackListActive, 2);
   EXPECT_EQ(back.selectedRecord, ";2009-07-14;Grente");
   EXPECT_EQ(back.selectedTrack, "");
-  EXPECT_FALSE(platform::SettingsStore("Odyssa", "Projects/Alps/Settings").Contains("SelectedTrack"));
+  EXPECT_FALSE(
+      platform::SettingsStore("Odyssa", "Projects/Alps/Settings").Contains("SelectedTrack"));
   // Off the tracks page, TrackListActive keeps its last value.
   s.activeTab = 2;
   s.trackListActive = 0;

@@ -20,8 +20,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ QStringList Names(const QString& file) {
   TGPSWayPointList list;
   QStringList names;
   if (list.LoadFromFile(file))
-    for (const TGpsWayPoint& wp : list) names << wp.name;
+    for (const TGpsWayPoint& wp : list)
+      names << wp.name;
   return names;
 }
 
