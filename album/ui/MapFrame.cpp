@@ -636,7 +636,8 @@ void TMapFrame::AddTurnpointAt(QPoint position) {
   const bool isTrack = owner == SelectedTrack();
   const int at = maps::AddTurnpoint(*owner, lon, lat, Preferences().MeasureOptions);
   // With snapping the new point lands on the track like a dragged one.
-  if (isTrack && fSnap) maps::MoveRoutePoint(*owner, at, lon, lat, true, Preferences().MeasureOptions);
+  if (isTrack && fSnap)
+    maps::MoveRoutePoint(*owner, at, lon, lat, true, Preferences().MeasureOptions);
   if (isTrack)
     Q_EMIT TrackRouteChanged(owner);
   else

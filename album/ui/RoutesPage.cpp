@@ -182,9 +182,9 @@ void TRoutesPage::RouteSelected(int index) {
 void TRoutesPage::NewRouteCommand() {
   TLogBookDef* book = fHost.LogBook();
   if (!book) return;
-  const std::optional<QString> name = platform::AppMessageBox().Prompt(
-      MainText("NewRoute", "New Route"), MainText("EnterRouteName", "Enter route name:"),
-      QString());
+  const std::optional<QString> name =
+      platform::AppMessageBox().Prompt(MainText("NewRoute", "New Route"),
+                                       MainText("EnterRouteName", "Enter route name:"), QString());
   if (!name || name->trimmed().isEmpty()) return;
   TProjectPages& pages = fHost.ProjectPages();
   double lon, lat;
@@ -269,10 +269,11 @@ void TRoutesPage::SendRoutePointsCommand() {
     prefix = *typed;
     const routes::TPrefixCheck check = routes::CheckWaypointPrefix(prefix);
     if (check == routes::TPrefixCheck::Ok) break;
-    box.ShowMessage(check == routes::TPrefixCheck::Empty
-                        ? text("PrefixNotEmpty", "Prefix must not be empty.")
-                        : text("InvalidPrefix", "Prefix must contain only latin letters and digits."),
-                    platform::MsgIcon::Error, platform::mbOK);
+    box.ShowMessage(
+        check == routes::TPrefixCheck::Empty
+            ? text("PrefixNotEmpty", "Prefix must not be empty.")
+            : text("InvalidPrefix", "Prefix must contain only latin letters and digits."),
+        platform::MsgIcon::Error, platform::mbOK);
   }
   fLastPrefix = prefix;
   TGPSWayPointList waypoints;

@@ -73,9 +73,9 @@ TEST(DeviceLink, WaypointNamesGoToNavdropAsUnitIdentifiers) {
     const char* name;
     const char* id;
   } cases[] = {
-      {"A1", "A1"},         {"Wp21", "WP21"},     {"Meiersberg airfield", "MEIERS"},
-      {" ab c ", "AB-C"},   {"Zürich", "Z-RICH"}, {"x_y.z", "X-Y-Z"},
-      {"", "WP7"},          {"   ", "WP7"},
+      {"A1", "A1"},       {"Wp21", "WP21"},     {"Meiersberg airfield", "MEIERS"},
+      {" ab c ", "AB-C"}, {"Zürich", "Z-RICH"}, {"x_y.z", "X-Y-Z"},
+      {"", "WP7"},        {"   ", "WP7"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NavdropWaypointId(QString::fromUtf8(c.name), 7), QString::fromUtf8(c.id)) << c.name;

@@ -7,16 +7,16 @@
 #include "album/devicelink/AgentRun.h"
 #include "album/devicelink/DeviceConnection.h"
 #include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
 #include "album/project/TrackCommands.h"
 #include "album/ui/DeviceChoiceFrame.h"
-#include "album/locale/Options.h"
 #include "album/ui/MainWindow.h"
 #include "album/ui/MapFrame.h"
-#include "album/ui/RoutesPage.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RoutesPage.h"
 #include "album/ui/TracksDownload.h"
 #include "album/ui/TracksPage.h"
 #include "album/ui/UploadWaypointsDialog.h"
@@ -24,23 +24,23 @@
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
 #include "platform/SettingsStore.h"
+#include "tests/album/ui/UiTestSupport.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
-#include "tests/album/ui/UiTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QPainter>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -487,10 +487,10 @@ TEST_F(DownloadWizard, PlannedRouteIsSentToTheUnitAndDeleted) {
   }
   {
     // Around the middle of the first leg, the route's orange.
-    const QPoint a = map.View().LonLat2ScrXY(route.Route->Points[0].longitude,
-                                             route.Route->Points[0].latitude);
-    const QPoint b = map.View().LonLat2ScrXY(route.Route->Points[1].longitude,
-                                             route.Route->Points[1].latitude);
+    const QPoint a =
+        map.View().LonLat2ScrXY(route.Route->Points[0].longitude, route.Route->Points[0].latitude);
+    const QPoint b =
+        map.View().LonLat2ScrXY(route.Route->Points[1].longitude, route.Route->Points[1].latitude);
     int orange = 0;
     for (int dx = -2; dx <= 2; ++dx)
       for (int dy = -2; dy <= 2; ++dy) {
