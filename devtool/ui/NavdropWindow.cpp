@@ -17,6 +17,7 @@
 #include "devtool/files/KmlAnimationFile.h"
 #include "devtool/protocols/DeviceDetection.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
+#include "devtool/protocols/dsx/DsxRoutines.h"
 #include "devtool/protocols/flymaster/TrackList.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
@@ -98,6 +99,7 @@ NavdropWindow::~NavdropWindow() {
   EndTransfer();
   brauniger::SetTrackChooser({});
   flymaster::SetTrackChooser({});
+  dsx::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -507,18 +509,20 @@ void NavdropWindow::InstallTrackChooser() {
         chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
     return chosen;
   });
-  // Flymaster instruments give their lines ready; a cancel chooses nothing.
-  flymaster::SetTrackChooser(
-      [wait, self](const std::vector<std::string>& lines,
-                   const std::vector<int>& indices) -> std::optional<std::vector<int>> {
-        const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
-        if (!rows) return std::nullopt;
-        std::vector<int> chosen;
-        for (int row : *rows)
-          if (row >= 0 && row < static_cast<int>(indices.size()))
-            chosen.push_back(indices[static_cast<std::size_t>(row)]);
-        return chosen;
-      });
+  // Flymaster and DSX instruments give their lines ready; a cancel chooses nothing.
+  const auto chooseRows = [wait, self](const std::vector<std::string>& lines,
+                                       const std::vector<int>& indices)
+      -> std::optional<std::vector<int>> {
+    const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
+    if (!rows) return std::nullopt;
+    std::vector<int> chosen;
+    for (int row : *rows)
+      if (row >= 0 && row < static_cast<int>(indices.size()))
+        chosen.push_back(indices[static_cast<std::size_t>(row)]);
+    return chosen;
+  };
+  flymaster::SetTrackChooser(chooseRows);
+  dsx::SetTrackChooser(chooseRows);
 }
 
 void NavdropWindow::closeEvent(QCloseEvent* event) {
