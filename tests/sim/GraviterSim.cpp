@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -144,6 +145,7 @@ void BuildGraviterMemory(GraviterUnitState& state, const std::vector<GraviterTra
   state.expected.clear();
   PutPointer(state.memory, 1697, start);
   std::uint32_t at = start;
+  std::size_t used = 3;  // the end-of-list pointer
   for (const GraviterTrack& track : tracks) {
     int records = 0;
     const std::vector<std::uint8_t> data = EncodeRecords(track, state.expected, records);
@@ -165,6 +167,8 @@ void BuildGraviterMemory(GraviterUnitState& state, const std::vector<GraviterTra
       body[6] = static_cast<std::uint8_t>(last / 60 % 60);
     }
     body.insert(body.end(), data.begin(), data.end());
+    used += 3 + body.size();
+    if (used > kRingEnd + 1 - kRingStart) throw std::length_error("the tracks overrun the ring");
     const std::uint32_t next = Wrap(at + 3 + static_cast<std::uint32_t>(body.size()));
     PutPointer(state.memory, at, next);
     std::uint32_t p = Wrap(at + 3);

@@ -36,6 +36,7 @@ struct GraviterUnitState {
 
 // Builds the memory of tracks written one after the other from address start (wrapping past
 // 131071 back to 1700), with the end-of-list pointer after the last; fills state.expected.
+// Throws std::length_error when they do not fit the ring (about 11 bytes a fix).
 void BuildGraviterMemory(GraviterUnitState& state, const std::vector<GraviterTrack>& tracks,
                          std::uint32_t start = 1700);
 

@@ -237,7 +237,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=mlrc", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,

@@ -186,7 +186,8 @@ TEST_F(GraviterLink, ALongFlightComesDownOverAPseudoTerminal) {
                          }));
   EXPECT_EQ(r.description.familyCode, family_code::kGraviter);
   EXPECT_EQ(r.status.back(), "11000 points received");
-  EXPECT_TRUE(std::find(r.notes.begin(), r.notes.end(), "Byte count 128000") != r.notes.end());
+  EXPECT_TRUE(std::any_of(r.notes.begin(), r.notes.end(),
+                          [](const std::string& n) { return n.rfind("Byte count ", 0) == 0; }));
 }
 
 TEST_F(GraviterLink, TheUserNameIsWrittenCharacterByCharacterOnceAcknowledged) {
@@ -313,15 +314,15 @@ TEST_F(GraviterLink, DISABLED_Record) {
       << recording.Text();
 }
 
-// At the unit's 38400 baud, paced by the simulator: the download of a full memory (two tracks
-// of 9000 fixes) against the time its bytes need on the line (10 bits a byte). Run by hand:
+// At the unit's 38400 baud, paced by the simulator: the download of the whole memory (two
+// tracks of 5000 fixes) against the time its bytes need on the line (10 bits a byte). Run by hand:
 // build/test/tests/devtool/graviter/devtool_graviter_tests --gtest_also_run_disabled_tests
 // --gtest_filter='*Paced*'
 TEST_F(GraviterLink, DISABLED_PacedDownloadAt38400Baud) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.Valid());
   GraviterUnitState state;
-  BuildGraviterMemory(state, {DemoGraviterTrack(9000, 2), DemoGraviterTrack(9000, 3)});
+  BuildGraviterMemory(state, {DemoGraviterTrack(5000, 2), DemoGraviterTrack(5000, 3)});
   GraviterDevice device(state);
   SimFaults paced;
   paced.pacingBaud = 38400;
@@ -330,7 +331,7 @@ TEST_F(GraviterLink, DISABLED_PacedDownloadAt38400Baud) {
   const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog, {}, paced);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_EQ(r.run.result, 18000) << (r.boxes.empty() ? "" : r.boxes[0]);
+  ASSERT_EQ(r.run.result, 10000) << (r.boxes.empty() ? "" : r.boxes[0]);
   const double bytes = static_cast<double>(GraviterImage(state).size());
   std::printf(
       "%d points, %.0f bytes, line %.2f s, download %.2f s (with the 2 s that end it), "

@@ -511,7 +511,7 @@ TEST_F(TopNavLink, DISABLED_Record) {
 }
 
 // At the unit's speed, paced by the simulator: a two-hour TNCM log of an XC Trainer at 57600
-// baud and of a Top Navigator at 9600, and an MXP log at 57600, against the time their bytes
+// baud, a half-hour one of a Top Navigator at 9600 and a two-hour MXP log at 57600, against the time their bytes
 // need on the line (10 bits a byte). Run by hand:
 // build/test/tests/devtool/topnav/devtool_topnav_tests --gtest_also_run_disabled_tests
 // --gtest_filter='*Paced*'
@@ -524,15 +524,18 @@ TEST_F(TopNavLink, DISABLED_PacedDownloads) {
     int type;
     std::uint32_t baud;
     bool mxp;
+    int points;
   } const cases[] = {
-      {"XC Trainer TNCM", protocol_type::kXcTrainer, 57600, false},
-      {"Top Navigator TNCM", protocol_type::kTopNavigator, 9600, false},
-      {"XC Trainer MXP", protocol_type::kXcTrainerMxp, 57600, true},
+      {"XC Trainer TNCM", protocol_type::kXcTrainer, 57600, false, 7200},
+      {"Top Navigator TNCM", protocol_type::kTopNavigator, 9600, false, 1800},
+      {"XC Trainer MXP", protocol_type::kXcTrainerMxp, 57600, true, 7200},
   };
-  const TrackPoints points = DemoTopNavPoints(7200);
   for (const Case& c : cases) {
+    const TrackPoints points = DemoTopNavPoints(c.points);
     TopNavUnitState state;
-    state.log = c.mxp ? MxpLogText(points, true, 1, 2) : TncmLogText(points, 1, '2');
+    // A Top Navigator logs GPS altitudes only.
+    const char format = c.type == protocol_type::kTopNavigator ? '1' : '2';
+    state.log = c.mxp ? MxpLogText(points, true, 1, 2) : TncmLogText(points, 1, format);
     TopNavDevice device(state);
     SimFaults paced;
     paced.pacingBaud = c.baud;
@@ -544,7 +547,7 @@ TEST_F(TopNavLink, DISABLED_PacedDownloads) {
     });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - 0.5;
-    ASSERT_EQ(r.run.result, 7200) << c.what << (r.boxes.empty() ? "" : r.boxes[0]);
+    ASSERT_EQ(r.run.result, c.points) << c.what << (r.boxes.empty() ? "" : r.boxes[0]);
     const double bytes = static_cast<double>(state.log.size());
     std::printf(
         "%s: %d points, %.0f bytes at %u baud, line %.2f s, download %.2f s, ratio "
