@@ -333,8 +333,9 @@ TEST_F(GraviterLink, DISABLED_PacedDownloadAt38400Baud) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.run.result, 10000) << (r.boxes.empty() ? "" : r.boxes[0]);
   const double bytes = static_cast<double>(GraviterImage(state).size());
+  // The 2 s without data that end the image pass in 0.2 s on the fixture's fast clock.
   std::printf(
-      "%d points, %.0f bytes, line %.2f s, download %.2f s (with the 2 s that end it), "
+      "%d points, %.0f bytes, line %.2f s, download %.2f s (the end-of-data wait at 0.2 s), "
       "ratio %.3f\n",
       r.run.result, bytes, bytes * 10 / 38400, seconds, seconds / (bytes * 10 / 38400));
 }
