@@ -14,7 +14,8 @@
 // 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
 // waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
 // and WAYPOINTS waypoints (default 20), answering as model N (default 33). --topnav plays an XC
-// Trainer that sends a TNCM track log of POINTS fixes (default 3600) on its own, again every 5 s
+// Trainer that sends a TNCM track log of POINTS fixes (default 3600, GPS altitudes, as a Top
+// Navigator logs them too) on its own, again every 5 s
 // (with --mxp an MXP log, as for "xct_mxp"). --graviter plays a Graviter whose memory holds two
 // tracks of POINTS fixes (default 3000). --dsx plays a DSX instrument holding two flights of
 // POINTS fixes (default 3000). --baud paces the answers to a line of that speed;
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
   TopNavUnitState topnavState;
   if (topnavPoints > 0) {
     const TrackPoints points = DemoTopNavPoints(topnavPoints);
-    topnavState.log = mxp ? MxpLogText(points, true, 0x1234, 2) : TncmLogText(points, 0x1234, '2');
+    topnavState.log = mxp ? MxpLogText(points, true, 0x1234, 2) : TncmLogText(points, 0x1234, '1');
     topnavState.repeatMs = 5000;
     topnavState.go = true;
   }
