@@ -202,6 +202,17 @@ TCellValue TRecordsDataSet::Value(const QString& name) const {
 
 QString TRecordsDataSet::Text(const QString& name) const {
   const TCellValue value = Value(name);
+  // The record's date as the record list shows it.
+  if (name.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0 && !Eof()) {
+    const int row = fRecords->SRecordsValues[std::size_t(fCursor)].cell.recordRow;
+    const int field = fTable->GetFieldIndex(QStringLiteral("date"));
+    if (row >= 0 && row < fTable->Data.RowCount() && field >= 0 &&
+        std::size_t(field) < fTable->Data.Row(row).size()) {
+      const QString text =
+          RecordCellText(fTable->Fields[field], fTable->Data.Row(row)[std::size_t(field)]);
+      if (!text.isEmpty()) return text;
+    }
+  }
   if (std::holds_alternative<double>(value)) {
     const TStatRecordLine& line = fRecords->SRecordsValues[std::size_t(fCursor)];
     return StatCellText(*fTable, fRecords->item->Calculations[line.calculation], line.cell);

@@ -97,7 +97,8 @@ class TRecordsDataSet : public TReportDataSet {
   TRecordsDataSet(const TTableDef* table, const TStatistics* records);
   int RowCount() const override;
   // "record_value" is the calculation's value as a number, or for a short or long time field
-  // the text hh:mm; "-" when the calculation took no record.
+  // the text hh:mm; "-" when the calculation took no record. Text gives the date in the short
+  // date format, as the record list does.
   TCellValue Value(const QString& name) const override;
   QString Text(const QString& name) const override;
 

@@ -11,6 +11,7 @@
 #include "album/ui/PictureCommands.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
@@ -172,5 +173,6 @@ void TMainForm::RefreshViews() {
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
   fStatistics->Refresh();
+  fReports->Rebuild();
   SetActionsEnabled();
 }

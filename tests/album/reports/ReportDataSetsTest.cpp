@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -155,10 +156,13 @@ TEST_F(ReportDataSetsTest, RecordsGiveValueDateAndLocationOfTheExtreme) {
   EXPECT_EQ(Column(records, "record_name"), QStringList({"length", "duration"}));
   EXPECT_EQ(Column(records, "Record_Caption"), QStringList({"Longest", "Longest time"}));
   EXPECT_EQ(Column(records, "record_value"), QStringList({"35.5", "01:30"}));
-  EXPECT_EQ(Column(records, "date"), QStringList({"2009-03-01", "2011-03-01"}));
+  // Dates as the record list shows them.
+  EXPECT_EQ(Column(records, "date"), QStringList({QLocale().toString(QDate(2009, 3, 1), QLocale::ShortFormat),
+                                                  QLocale().toString(QDate(2011, 3, 1), QLocale::ShortFormat)}));
   EXPECT_EQ(Column(records, "location"), QStringList({"B", "A"}));
   records.First();
   EXPECT_DOUBLE_EQ(std::get<double>(records.Value("record_value")), 35.5);
+  EXPECT_EQ(std::get<QString>(records.Value("date")), "2009-03-01");
 }
 
 TEST_F(ReportDataSetsTest, RecordWhoseCalculationTookNoRecordIsADash) {

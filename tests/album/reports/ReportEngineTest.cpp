@@ -167,7 +167,7 @@ TEST(ShippedReportsTest, EveryShippedTemplateFillsTheDemoProjectToPdfAndHtml) {
       {"Demo Flights", true, "de", "Flugbuch", {"Flugbuch", "Startplatz", "D3P", "Triangle", "03:31"}},
       {"Demo Flights", true, "en", "Flights by year", {"Flights by year", "2010", "2019", "2024", "Total", "548.57"}},
       {"Demo Flights", true, "de", "Flüge nach Jahr", {"Flüge nach Jahr", "2019", "2024", "Summe"}},
-      {"Demo Flights", true, "en", "Personal records", {"Personal records", "Longest flight", "481.4", "2010-01-21", "05:29"}},
+      {"Demo Flights", true, "en", "Personal records", {"Personal records", "Longest flight", "481.4", "05:29", "Cross-country"}},
       {"Demo Flights", true, "de", "Persönliche Rekorde", {"Persönliche Rekorde", "481.4", "Cross-country"}},
       {"Demo Walks", false, "en", "Logbook", {"Logbook", "Cerknica lake walk", "00:41", "1.91"}},
       {"Demo Walks", false, "de", "Tourenbuch", {"Tourenbuch", "Cerknica lake walk"}},
