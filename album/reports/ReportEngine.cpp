@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <array>
+#include <cmath>
 
 struct TReportLayout::TNode {
   enum Kind { Text, Field, Band } kind = Text;
@@ -235,7 +236,11 @@ QSizeF ReportBodySize() {
 
 int PaginateReport(QTextDocument& doc, const QSizeF& bodySize) {
   const QSizeF page(bodySize.width(), bodySize.height() - kFooterHeight);
-  if (doc.pageSize() != page) doc.setPageSize(page);
+  // Devices round their page to whole device pixels: a difference below a layout pixel is the
+  // same page and needs no new layout (which takes long for a long report).
+  const QSizeF old = doc.pageSize();
+  if (std::abs(old.width() - page.width()) >= 0.5 || std::abs(old.height() - page.height()) >= 0.5)
+    doc.setPageSize(page);
   return doc.pageCount();
 }
 
