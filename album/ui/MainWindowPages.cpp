@@ -12,6 +12,7 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordViewer.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
@@ -177,5 +178,6 @@ void TMainForm::RefreshViews() {
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
   fStatistics->Refresh();
+  fReports->Rebuild();
   SetActionsEnabled();
 }
