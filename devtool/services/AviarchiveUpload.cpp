@@ -1,6 +1,7 @@
 #include "devtool/services/AviarchiveUpload.h"
 
 #include "devtool/core/DriverUi.h"
+#include "devtool/core/PasswordStore.h"
 #include "devtool/core/Settings.h"
 #include "devtool/files/XmlScan.h"
 #include "devtool/services/WebSession.h"
@@ -194,6 +195,39 @@ class Upload {
 };
 
 }  // namespace
+
+std::string CheckUploadParameters(UploadParameters& p) {
+  const auto read = [](std::string& text) { text = NormaliseText(text.substr(0, 39)); };
+  read(p.userId);
+  read(p.password);
+  read(p.model);
+  read(p.start);
+  if (p.userId.empty()) return "Missing user ID";
+  if (p.password.empty()) return "Missing password";
+  if (p.model.empty()) return "Missing model";
+  return {};
+}
+
+void StoreUploadParameters(const UploadParameters& p) {
+  SetSettingText(Setting::AviarchiveUserId, p.userId);
+  StorePassword(p.password);
+  SetSettingText(Setting::AviarchiveModel, p.model);
+  SetSettingNumber(Setting::AviarchiveClass, static_cast<std::uint32_t>(p.classId));
+  SetSettingNumber(Setting::AviarchiveCountry, static_cast<std::uint32_t>(p.countryId));
+  SetSettingNumber(Setting::AviarchiveTandem, p.tandem ? 1 : 0);
+  SetSettingNumber(Setting::AviarchiveCompSelect, static_cast<std::uint32_t>(p.competitions));
+}
+
+UploadParameters StoredUploadParameters() {
+  UploadParameters p;
+  p.userId = SettingText(Setting::AviarchiveUserId);
+  p.password = StoredPassword();
+  p.model = SettingText(Setting::AviarchiveModel);
+  p.classId = static_cast<int>(SettingNumber(Setting::AviarchiveClass));
+  p.countryId = static_cast<int>(SettingNumber(Setting::AviarchiveCountry));
+  p.tandem = SettingNumber(Setting::AviarchiveTandem) != 0;
+  return p;
+}
 
 int ParseRedirectUrl(std::string_view address, std::string_view page, RedirectInfo& info) {
   info = RedirectInfo();

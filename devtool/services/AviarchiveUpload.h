@@ -47,6 +47,17 @@ struct UploadParameters {
   int competitions = All;
 };
 
+// The dialog's texts as sent: each cut to 39 characters with its blanks collapsed (NormaliseText).
+// Gives an empty text, or the error the dialog shows (caption "Send track to Aviarchive", the
+// dialog stays): "Missing user ID", "Missing password", "Missing model".
+std::string CheckUploadParameters(UploadParameters& parameters);
+
+// Stores the parameters for the next upload (the password in the password store, never in the
+// settings); the take-off name is never stored.
+void StoreUploadParameters(const UploadParameters& parameters);
+// The stored parameters (password from the password store; the choice of competitions All).
+UploadParameters StoredUploadParameters();
+
 // The values of a redirect address, -1 for an absent key.
 struct RedirectInfo {
   int l = -1;

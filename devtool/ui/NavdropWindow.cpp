@@ -30,6 +30,7 @@
 #include "devtool/ui/ListModel.h"
 #include "devtool/ui/OlcStatisticsDialog.h"
 #include "devtool/ui/RotateTrackDialog.h"
+#include "devtool/ui/ServiceDialogs.h"
 #include "devtool/ui/SettingDialogs.h"
 #include "devtool/ui/TrackToolDialogs.h"
 #include "devtool/ui/UiText.h"
@@ -249,6 +250,10 @@ void NavdropWindow::BuildMenus() {
   AddAction(
       file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
       QKeySequence("Ctrl+S"));
+  AddAction(
+      file, "validateIgc", "Open IGC log (online validation)", [this] { ValidateOnline(); },
+      QKeySequence("Ctrl+Alt+O"));
+  AddAction(file, "sendFtp", "Send track with &FTP", [this] { SendTrackWithFtp(this); });
   AddAction(file, "saveAnimation", "Save log for animation in GE", [this] { SaveAnimation(); });
   AddAction(file, "convertKmlToIgc", "&Convert .kml files to .igc",
             [this] { ConvertMany(ConvertDirection::KmlToIgc); });
@@ -590,6 +595,19 @@ void NavdropWindow::SaveIgc() {
 
 void NavdropWindow::VerifyIgc() {
   VerifyIgcFile(*fDialogs, SettingText(Setting::IgcDir));
+}
+
+void NavdropWindow::ValidateOnline() {
+  if (!CheckNotBusy(fSession, "Validate IGC log")) return;
+  const TrackLog& log = CurrentTrackLog();
+  if (!log.points.empty() && !log.saved &&
+      ShowQuestionBox("Unsaved track log", "Continue without saving current track log ?") !=
+          platform::mbOK)
+    return;
+  std::string status;
+  if (!ValidateIgcOnline(this, status)) return;
+  fLines->SetProduct(status);
+  ChangeView(ViewMode::TrackLog);
 }
 
 void NavdropWindow::FlightStatistics() {

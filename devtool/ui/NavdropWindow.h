@@ -79,6 +79,7 @@ class NavdropWindow final : public QMainWindow {
   void SaveIgc();
   void VerifyIgc();
   void FlightStatistics();
+  void ValidateOnline();
   void OpenWaypoints();
   void SaveWaypoints();
   void DumpDebugData();

@@ -3,6 +3,7 @@
 // the parsers of the redirect addresses and the competition page.
 
 #include "devtool/core/DriverUi.h"
+#include "devtool/core/PasswordStore.h"
 #include "devtool/core/Settings.h"
 #include "devtool/services/AviarchiveTables.h"
 #include "devtool/services/AviarchiveUpload.h"
@@ -291,6 +292,46 @@ TEST(AviarchiveTables, ClassesAndCountries) {
                "R\xE9union");
   EXPECT_EQ(AviarchiveChoiceRow(AviarchiveClasses(), 0), 8);
   EXPECT_EQ(AviarchiveChoiceRow(AviarchiveCountries(), 9999), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AviarchiveParameters, CheckedStoredAndReadBack) {
+  UploadParameters p;
+  p.userId = "  pilot   one  ";
+  p.password = "pw";
+  p.model = " ";
+  EXPECT_EQ(CheckUploadParameters(p), "Missing model");
+  EXPECT_EQ(p.userId, "pilot one");
+  p.model = std::string(50, 'M');
+  EXPECT_EQ(CheckUploadParameters(p), "");
+  EXPECT_EQ(p.model.size(), 39u);
+  p.password.clear();
+  EXPECT_EQ(CheckUploadParameters(p), "Missing password");
+  p.userId.clear();
+  EXPECT_EQ(CheckUploadParameters(p), "Missing user ID");
+
+  QTemporaryDir dir;
+  FilePasswordStore store(dir.filePath("password").toStdString());
+  IPasswordStore* old = SetPasswordStore(&store);
+  p.userId = "pilot";
+  p.password = std::string(39, 'x');
+  p.classId = 2;
+  p.countryId = 237;
+  p.tandem = true;
+  StoreUploadParameters(p);
+  const UploadParameters back = StoredUploadParameters();
+  EXPECT_EQ(back.password, p.password);
+  EXPECT_EQ(back.userId, "pilot");
+  EXPECT_EQ(back.countryId, 237);
+  EXPECT_TRUE(back.tandem);
+  EXPECT_EQ(back.competitions, UploadParameters::All);
+  // The password lives in its store, never in the settings.
+  EXPECT_EQ(SettingBytes(Setting::AviarchivePassword), std::vector<std::uint8_t>(40, 0));
+  SetPasswordStore(old);
+  ResetSettings();
 }
 
 }  // namespace
