@@ -11,7 +11,7 @@
 #include "devtool/protocols/flymaster/FlymasterWaypoints.h"
 #include "devtool/protocols/flymaster/PilotData.h"
 #include "devtool/protocols/flymaster/TrackMerge.h"
-#include "devtool/protocols/garmin/GarminOptions.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
 
@@ -41,7 +41,7 @@ bool PowerOffAfterLogRead() {
 // The competition check before a track log download: the instrument's waypoints go through it
 // (competition mode only). 0, or -1 when the waypoint read failed.
 int CompetitionCheckFirst(SentenceLink& link) {
-  const garmin::CompetitionCheck check = garmin::CurrentCompetitionCheck();
+  const CompetitionCheck check = CurrentCompetitionCheck();
   if (!check.active || !check.active()) return 0;
   GpsAccessBlock& block = link.Block();
   block.selection[0] = block.selection[1] = -1;
