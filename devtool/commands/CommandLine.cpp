@@ -337,7 +337,6 @@ bool IsDeviceAction(BatchAction action) {
 const char* NotBuiltYet(BatchAction action) {
   switch (action) {
     case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
-    case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
     default: return nullptr;
   }
 }

@@ -103,12 +103,7 @@ int SaveCompetitionLog(TrackLog& log, const CompetitionSave& save, const Calenda
         take(log.points[static_cast<std::size_t>(row)]);
   }
   if (!points.empty() && save.chooser) {
-    SplitOptions split;
-    split.gapSeconds = save.gapSeconds;
-    split.unattended = save.unattended;
-    split.portName = save.portName;
-    split.makerName = log.description.makerName;
-    if (SplitTrackLog(points, split, *save.chooser) == 0) return 0;  // cancelled
+    if (SplitTrackLog(points, save.split, *save.chooser) == 0) return 0;  // cancelled
   }
   if (points.empty()) {
     std::string text = "No positions found";

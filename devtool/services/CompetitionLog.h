@@ -6,12 +6,12 @@
 // with caption "Save log for competition".
 
 #include "devtool/core/GpsTime.h"
+#include "devtool/tracklog/TrackSplit.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-class ISplitLogChooser;
 class ITransferContext;
 struct TrackLog;
 
@@ -32,10 +32,8 @@ struct CompetitionSave {
   GpsTime start = 0;         // the time window (CompTimeStart/CompTimeStop), 0 = not set
   GpsTime stop = 0;
   std::string folder;        // CompDir
-  std::string portName;      // for the split dialog
-  std::uint32_t gapSeconds = 1200;
-  bool unattended = false;
-  ISplitLogChooser* chooser = nullptr;
+  SplitOptions split;        // the split rule of the run
+  ISplitLogChooser* chooser = nullptr;  // none: the points are not split
   ITransferContext* lines = nullptr;  // product line
 };
 

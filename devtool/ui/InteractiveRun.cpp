@@ -5,6 +5,7 @@
 #include "devtool/core/Translation.h"
 #include "devtool/protocols/DeviceTable.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
+#include "devtool/services/CompetitionIds.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "devtool/ui/QtDriverUi.h"
 
@@ -15,6 +16,7 @@ void StartDriver() {
   LoadSettings();
   InstallDeviceTable();
   garmin::SetGarminOptions({});
+  InstallCompetitionCheck();
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (!folder.isEmpty()) LoadTranslationFile(QString(folder + "/Navdrop.lng").toStdString());
 }
