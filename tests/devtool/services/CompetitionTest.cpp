@@ -7,6 +7,7 @@
 #include "devtool/core/TransferContext.h"
 #include "devtool/services/CompetitionIds.h"
 #include "devtool/services/CompetitionLog.h"
+#include "devtool/services/CompetitionTimes.h"
 #include "devtool/services/PilotList.h"
 #include "devtool/tracklog/TrackLog.h"
 
@@ -336,6 +337,30 @@ TEST_F(CompetitionLogSave, Refusals) {
                              "removed due to time filtering",
                              "Too few positions for statistics analysis"}));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompetitionTimes, Fields) {
+  const GpsTime noon = CalendarToGpsTime(MakeCalendarTime(2026, 7, 1, 12, 0, 0));
+  EXPECT_EQ(FormatCompetitionTime(noon), "2026-07-01  12:00:00");
+  EXPECT_EQ(FormatCompetitionTime(0), "");
+  EXPECT_EQ(ParseCompetitionTime(" 2026-07-01 \t 12:00:00  "), noon);
+  EXPECT_EQ(ParseCompetitionTime("   "), GpsTime{0});
+  for (const char* bad : {"2026-07-01", "2026-13-01  12:00:00", "2026-07-32 12:00:00",
+                          "2026-07-01 24:00:00", "2026-07-01 12:60:00", "2026-07-01 12:00:60",
+                          "3000-01-01 00:00:00", "2026-07-01T12:00:00", "2026-07-01 12:00:00x"})
+    EXPECT_FALSE(ParseCompetitionTime(bad)) << bad;
+  GpsTime start = 1, stop = 1;
+  EXPECT_EQ(ReadCompetitionTimes("2026-07-01 12:00:00", "2026-07-01 11:00:00", start, stop),
+            "Stop time before start time");
+  EXPECT_EQ(ReadCompetitionTimes("x", "", start, stop), "Bad start time");
+  EXPECT_EQ(ReadCompetitionTimes("", "x", start, stop), "Bad stop time");
+  EXPECT_EQ(ReadCompetitionTimes("", "2026-07-01 12:00:00", start, stop), "");
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(stop, noon);
 }
 
 }  // namespace
