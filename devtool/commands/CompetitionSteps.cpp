@@ -33,8 +33,8 @@ CompetitionSave SaveOfRun(const BatchCommand* command, ISplitLogChooser& chooser
   save.start = SettingNumber(Setting::CompTimeStart);
   save.stop = SettingNumber(Setting::CompTimeStop);
   save.folder = SettingText(Setting::CompDir);
-  save.split = SplitOptionsForRun(settings, SettingText(Setting::PortName),
-                                  log.description.makerName);
+  save.split =
+      SplitOptionsForRun(settings, SettingText(Setting::PortName), log.description.makerName);
   save.chooser = &chooser;
   save.lines = lines;
   return save;
@@ -42,7 +42,9 @@ CompetitionSave SaveOfRun(const BatchCommand* command, ISplitLogChooser& chooser
 
 }  // namespace
 
-void SetCompetitionDialogs(ICompetitionDialogs* dialogs) { gDialogs = dialogs; }
+void SetCompetitionDialogs(ICompetitionDialogs* dialogs) {
+  gDialogs = dialogs;
+}
 
 int PreselectedPilot(const std::vector<PilotRecord>& list, int competitionId, int civlId) {
   for (std::size_t i = 0; i < list.size(); ++i) {

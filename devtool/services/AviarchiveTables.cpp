@@ -5,8 +5,15 @@
 namespace {
 
 constexpr std::array<ServiceChoice, 9> kClasses{{
-    {1, "PG"}, {2, "HG"}, {3, "HG2"}, {4, "PPG"}, {5, "PHG"}, {6, "Sailplane"}, {7, "Balloon"},
-    {8, "Speedflying"}, {0, "Test"},
+    {1, "PG"},
+    {2, "HG"},
+    {3, "HG2"},
+    {4, "PPG"},
+    {5, "PHG"},
+    {6, "Sailplane"},
+    {7, "Balloon"},
+    {8, "Speedflying"},
+    {0, "Test"},
 }};
 
 // Names in Windows-1252.
@@ -256,8 +263,12 @@ constexpr std::array<ServiceChoice, 241> kCountries{{
 
 }  // namespace
 
-std::span<const ServiceChoice> AviarchiveClasses() { return kClasses; }
-std::span<const ServiceChoice> AviarchiveCountries() { return kCountries; }
+std::span<const ServiceChoice> AviarchiveClasses() {
+  return kClasses;
+}
+std::span<const ServiceChoice> AviarchiveCountries() {
+  return kCountries;
+}
 
 int AviarchiveChoiceRow(std::span<const ServiceChoice> table, int id) {
   for (std::size_t i = 0; i < table.size(); ++i)

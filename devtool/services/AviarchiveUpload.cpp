@@ -53,7 +53,11 @@ const std::vector<std::string> kPostHeaders{"Expect:", "Accept: text/html"};
 class Upload {
  public:
   Upload(const UploadParameters& p, std::string_view kml, GpsTime first, IAviarchiveSteps& steps)
-      : fP(p), fKml(kml), fFirst(first), fSteps(steps), fPage(AviarchivePageAddress()),
+      : fP(p),
+        fKml(kml),
+        fFirst(first),
+        fSteps(steps),
+        fPage(AviarchivePageAddress()),
         fWeb(kAviarchiveAnswerMax) {}
 
   int Run() {
@@ -96,9 +100,9 @@ class Upload {
   int Login() {
     fSteps.Status("Initiating login");
     // The address carries the password: built here, handed to libcurl, never shown or logged.
-    const std::string address = fPage + "?l=2&a=37&form=login&url=&login_name=" +
-                                WebSession::Escape(fP.userId) +
-                                "&pw=" + WebSession::Escape(fP.password) + "&login=Login&lng=en";
+    const std::string address =
+        fPage + "?l=2&a=37&form=login&url=&login_name=" + WebSession::Escape(fP.userId) +
+        "&pw=" + WebSession::Escape(fP.password) + "&login=Login&lng=en";
     if (Failed(fWeb.Post(address, "", kPageHeaders))) return -1;
     std::string redirect;
     if (!fWeb.Redirect(redirect)) return Error("Login redirection info error");
@@ -173,9 +177,11 @@ class Upload {
     }
     // Cancel in the dialog enters nothing.
     if (fP.competitions == UploadParameters::Select && !fSteps.ChooseCompetitions(form))
-      for (CompetitionEntry& c : form.competitions) c.selected = false;
+      for (CompetitionEntry& c : form.competitions)
+        c.selected = false;
     bool any = false;
-    for (const CompetitionEntry& c : form.competitions) any = any || c.selected;
+    for (const CompetitionEntry& c : form.competitions)
+      any = any || c.selected;
     if (!any) return Finish("Upload complete\nNo competitions entered");
     const std::string address = fPage + "?l=2&user_id=" + std::to_string(fAccount) +
                                 "&a=30&no_start=y&trip_id=" + std::to_string(tripId) +

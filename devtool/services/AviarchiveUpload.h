@@ -68,8 +68,9 @@ struct RedirectInfo {
 };
 
 // Reads address, which must be page followed by "?" and key=value pairs joined by "&" (no empty
-// key or value, no "&" at the end; nothing after "?" gives every value -1); the values of l, a, user_id, trip_id and enter_comps must be
-// decimal digits, other keys are skipped. Gives 0, or -1 for a malformed address.
+// key or value, no "&" at the end; nothing after "?" gives every value -1); the values of l, a,
+// user_id, trip_id and enter_comps must be decimal digits, other keys are skipped. Gives 0, or -1
+// for a malformed address.
 int ParseRedirectUrl(std::string_view address, std::string_view page, RedirectInfo& info);
 
 struct CompetitionEntry {

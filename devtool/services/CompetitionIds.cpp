@@ -33,12 +33,11 @@ void EncodeIdPosition(int number, double& latitude, double& longitude) {
 
 int DecodeIdPosition(double latitude, double longitude) {
   if (!(latitude >= 0) || !(longitude >= 0)) return -1;  // also NaN
-  if (latitude > 3.2 || longitude > 3.2) return -1;     // beyond any encoded angle
+  if (latitude > 3.2 || longitude > 3.2) return -1;      // beyond any encoded angle
   std::int64_t latD, latM, latS, lonD, lonM, lonS;
   Split(latitude, latD, latM, latS);
   Split(longitude, lonD, lonM, lonS);
-  if (latD >= 10 || latM >= 10 || latS >= 10 || lonD >= 180 || lonM >= 10 || lonS >= 10)
-    return -1;
+  if (latD >= 10 || latM >= 10 || latS >= 10 || lonD >= 180 || lonM >= 10 || lonS >= 10) return -1;
   return static_cast<int>(latS + 10 * latM + 100 * latD + 1000 * lonS + 10000 * lonM +
                           100000 * lonD);
 }

@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::string_view kCaption = "Save log for competition";
 
-bool BadTime(GpsTime t) { return t == 0 || t == 0x7FFFFFFF || t == 0xFFFFFFFF; }
+bool BadTime(GpsTime t) {
+  return t == 0 || t == 0x7FFFFFFF || t == 0xFFFFFFFF;
+}
 
 // Writes text as path + extension; -1 after an error box, 0 when a command line found the file
 // already there (the host is told), 1 when written.
@@ -53,8 +55,8 @@ std::string CompetitionNameComponent(std::string_view name) {
   std::string out;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    const bool refused = u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' ||
-                         c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
+    const bool refused = u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' ||
+                         c == '?' || c == '"' || c == '<' || c == '>' || c == '|';
     out += refused ? '_' : c;
   }
   if (!out.empty() && out.find_first_not_of('.') == std::string::npos) out = "_";
@@ -88,15 +90,15 @@ int SaveCompetitionLog(TrackLog& log, const CompetitionSave& save, const Calenda
   const auto take = [&](const TrackPointRecord& p) {
     if (BadTime(p.time)) {
       badTimes = true;
-    } else if ((save.start != 0 && p.time < save.start) ||
-               (save.stop != 0 && p.time > save.stop)) {
+    } else if ((save.start != 0 && p.time < save.start) || (save.stop != 0 && p.time > save.stop)) {
       filtered = true;
     } else {
       points.push_back(p);
     }
   };
   if (save.rows.empty()) {
-    for (const TrackPointRecord& p : log.points) take(p);
+    for (const TrackPointRecord& p : log.points)
+      take(p);
   } else {
     for (int row : save.rows)
       if (row >= 0 && static_cast<std::size_t>(row) < log.points.size())
@@ -187,8 +189,7 @@ int SaveCompetitionLog(TrackLog& log, const CompetitionSave& save, const Calenda
   }
   std::string kml = kKmlDocumentHeader;
   std::optional<std::string> instrument;
-  if (!log.description.productDescription.empty())
-    instrument = log.description.productDescription;
+  if (!log.description.productDescription.empty()) instrument = log.description.productDescription;
   if (BuildKmlTrip(trip, "Tracklog from Navdrop competition mode", instrument, kml) < 0) {
     ShowErrorBox(kCaption, "Memory allocation error");
     return -1;

@@ -31,10 +31,10 @@ struct CompetitionSave {
   int varioFilter = 0;       // [m/s] climb-rate limit, 0 = off
   GpsTime start = 0;         // the time window (CompTimeStart/CompTimeStop), 0 = not set
   GpsTime stop = 0;
-  std::string folder;        // CompDir
-  SplitOptions split;        // the split rule of the run
+  std::string folder;                   // CompDir
+  SplitOptions split;                   // the split rule of the run
   ISplitLogChooser* chooser = nullptr;  // none: the points are not split
-  ITransferContext* lines = nullptr;  // product line
+  ITransferContext* lines = nullptr;    // product line
 };
 
 // Writes log (its competition selection names the files) as a competition log:

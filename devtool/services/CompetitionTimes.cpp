@@ -4,7 +4,9 @@
 
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Digits at text[at...] as a number (at most 9 digits); false without a digit.
 bool Number(std::string_view text, std::size_t& at, int& value) {
@@ -27,28 +29,30 @@ std::string FormatCompetitionTime(GpsTime time) {
   if (time == 0) return {};
   const CalendarTime t = GpsTimeToCalendar(time);
   char text[48];
-  std::snprintf(text, sizeof text, "%d-%02d-%02d  %02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  std::snprintf(text, sizeof text, "%d-%02d-%02d  %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 
 std::optional<GpsTime> ParseCompetitionTime(std::string_view text) {
   text = text.substr(0, 79);
   std::size_t at = 0;
-  while (at < text.size() && Blank(text[at])) ++at;
+  while (at < text.size() && Blank(text[at]))
+    ++at;
   if (at == text.size()) return GpsTime{0};
   int year, month, day, hour, minute, second;
-  if (!Number(text, at, year) || year > 2999 || !Take(text, at, '-') ||
-      !Number(text, at, month) || month < 1 || month > 12 || !Take(text, at, '-') ||
-      !Number(text, at, day) || day < 1 || day > 31)
+  if (!Number(text, at, year) || year > 2999 || !Take(text, at, '-') || !Number(text, at, month) ||
+      month < 1 || month > 12 || !Take(text, at, '-') || !Number(text, at, day) || day < 1 ||
+      day > 31)
     return std::nullopt;
   if (at >= text.size() || !Blank(text[at])) return std::nullopt;
-  while (at < text.size() && Blank(text[at])) ++at;
-  if (!Number(text, at, hour) || hour > 23 || !Take(text, at, ':') ||
-      !Number(text, at, minute) || minute > 59 || !Take(text, at, ':') ||
-      !Number(text, at, second) || second > 59)
+  while (at < text.size() && Blank(text[at]))
+    ++at;
+  if (!Number(text, at, hour) || hour > 23 || !Take(text, at, ':') || !Number(text, at, minute) ||
+      minute > 59 || !Take(text, at, ':') || !Number(text, at, second) || second > 59)
     return std::nullopt;
-  while (at < text.size() && Blank(text[at])) ++at;
+  while (at < text.size() && Blank(text[at]))
+    ++at;
   if (at != text.size()) return std::nullopt;
   if (year < 1990) return std::nullopt;  // before the device tool's epoch
   return CalendarToGpsTime(MakeCalendarTime(year, month, day, hour, minute, second));

@@ -14,12 +14,15 @@ namespace {
 
 constexpr std::string_view kCaption = "Send track with FTP";
 
-std::string Cut(const std::string& text, std::size_t max) { return text.substr(0, max); }
+std::string Cut(const std::string& text, std::size_t max) {
+  return text.substr(0, max);
+}
 
 // The server's answers, the last complete line kept for the error text.
 std::size_t ServerLine(char* data, std::size_t size, std::size_t count, void* last) {
   std::string line(data, size * count);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    line.pop_back();
   if (!line.empty()) *static_cast<std::string*>(last) = line;
   return size * count;
 }
@@ -27,15 +30,23 @@ std::size_t ServerLine(char* data, std::size_t size, std::size_t count, void* la
 // The failing step and its error, named as WinINet names them.
 std::string ErrorText(CURLcode rc, const std::string& lastAnswer) {
   switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "InternetConnect(): NAME_NOT_RESOLVED";
-    case CURLE_COULDNT_CONNECT: return "InternetConnect(): CANNOT_CONNECT";
-    case CURLE_OPERATION_TIMEDOUT: return "InternetConnect(): TIMEOUT";
-    case CURLE_LOGIN_DENIED: return "InternetConnect(): LOGIN_FAILURE";
-    case CURLE_URL_MALFORMAT: return "InternetConnect(): INVALID_URL";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "InternetConnect(): NAME_NOT_RESOLVED";
+    case CURLE_COULDNT_CONNECT:
+      return "InternetConnect(): CANNOT_CONNECT";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "InternetConnect(): TIMEOUT";
+    case CURLE_LOGIN_DENIED:
+      return "InternetConnect(): LOGIN_FAILURE";
+    case CURLE_URL_MALFORMAT:
+      return "InternetConnect(): INVALID_URL";
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR: return "InternetConnect(): SECURITY_CHANNEL_ERROR";
-    case CURLE_READ_ERROR: return "FtpPutFile(): " + WebSession::ErrorText(rc);
-    default: break;
+    case CURLE_SSL_CONNECT_ERROR:
+      return "InternetConnect(): SECURITY_CHANNEL_ERROR";
+    case CURLE_READ_ERROR:
+      return "FtpPutFile(): " + WebSession::ErrorText(rc);
+    default:
+      break;
   }
   if (!lastAnswer.empty()) return "FtpPutFile(): EXTENDED_ERROR " + lastAnswer;
   return "FtpPutFile(): " + WebSession::ErrorText(rc);

@@ -1,7 +1,7 @@
 #include "devtool/services/IgcValidation.h"
 
-#include "devtool/core/GpsTime.h"
 #include "devtool/core/DriverUi.h"
+#include "devtool/core/GpsTime.h"
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/services/WebSession.h"
@@ -61,7 +61,8 @@ class JsonReader {
     return (c >= 0x09 && c <= 0x0D) || c == ' ' || c == 0x85 || c == 0xA0;
   }
   void SkipBlanks() {
-    while (fAt < fText.size() && Blank(static_cast<unsigned char>(fText[fAt]))) ++fAt;
+    while (fAt < fText.size() && Blank(static_cast<unsigned char>(fText[fAt])))
+      ++fAt;
   }
   bool Take(char c) {
     if (fAt < fText.size() && fText[fAt] == c) {
@@ -72,7 +73,8 @@ class JsonReader {
   }
   bool Digits() {
     const std::size_t from = fAt;
-    while (fAt < fText.size() && fText[fAt] >= '0' && fText[fAt] <= '9') ++fAt;
+    while (fAt < fText.size() && fText[fAt] >= '0' && fText[fAt] <= '9')
+      ++fAt;
     return fAt > from;
   }
   bool Word(std::string_view word) {
@@ -94,15 +96,32 @@ class JsonReader {
       if (fAt >= fText.size()) return false;
       char decoded;
       switch (fText[fAt++]) {
-        case '"': decoded = '"'; break;
-        case '/': decoded = '/'; break;
-        case '\\': decoded = '\\'; break;
-        case 'b': decoded = '\b'; break;
-        case 'f': decoded = '\f'; break;
-        case 'n': decoded = '\n'; break;
-        case 'r': decoded = '\r'; break;
-        case 't': decoded = '\t'; break;
-        default: return false;
+        case '"':
+          decoded = '"';
+          break;
+        case '/':
+          decoded = '/';
+          break;
+        case '\\':
+          decoded = '\\';
+          break;
+        case 'b':
+          decoded = '\b';
+          break;
+        case 'f':
+          decoded = '\f';
+          break;
+        case 'n':
+          decoded = '\n';
+          break;
+        case 'r':
+          decoded = '\r';
+          break;
+        case 't':
+          decoded = '\t';
+          break;
+        default:
+          return false;
       }
       if (out) *out += decoded;
     }
@@ -223,8 +242,8 @@ int ValidateIgcFile(const std::string& path, std::string* status) {
   const int count = static_cast<int>(log.points.size());
   ReplaceCurrentTrackLog(std::move(log));
   if (status)
-    *status = FormatPercent(accepted ? "% positions read (G-record ok)" : "% positions read",
-                            count);
+    *status =
+        FormatPercent(accepted ? "% positions read (G-record ok)" : "% positions read", count);
   if (accepted)
     ShowNoticeBox(kCaption, verdict);
   else

@@ -40,9 +40,11 @@ std::string PilotText(const char* pattern, int pilot) {
 bool CsvNumber(std::string_view field, int& value) {
   value = -1;
   std::size_t at = 0;
-  while (at < field.size() && field[at] == ' ') ++at;
+  while (at < field.size() && field[at] == ' ')
+    ++at;
   std::size_t end = field.size();
-  while (end > at && field[end - 1] == ' ') --end;
+  while (end > at && field[end - 1] == ' ')
+    --end;
   if (at == end) return true;
   bool negative = false;
   if (field[at] == '+' || field[at] == '-') negative = field[at++] == '-';
@@ -83,18 +85,22 @@ std::string DecodeEntities(std::string_view text) {
     }
     const std::string_view name = text.substr(i + 1, semi - i - 1);
     unsigned code = 0;
-    if (name == "amp") code = '&';
-    else if (name == "lt") code = '<';
-    else if (name == "gt") code = '>';
-    else if (name == "quot") code = '"';
-    else if (name == "apos") code = '\'';
+    if (name == "amp")
+      code = '&';
+    else if (name == "lt")
+      code = '<';
+    else if (name == "gt")
+      code = '>';
+    else if (name == "quot")
+      code = '"';
+    else if (name == "apos")
+      code = '\'';
     else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       const std::string_view digits = name.substr(hex ? 2 : 1);
       const auto [end, ec] =
           std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-      if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 ||
-          code > 0x10FFFF)
+      if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF)
         code = 0;
     }
     if (code == 0) {
@@ -135,8 +141,8 @@ bool Ends(std::span<const std::string_view> path, std::initializer_list<std::str
   return true;
 }
 
-// The FS database: FsParticipants/FsParticipant under the root Fs, with the CIVL ID as an attribute or in a
-// nested FsCivlPilot; everything under FsTasks is left alone.
+// The FS database: FsParticipants/FsParticipant under the root Fs, with the CIVL ID as an attribute
+// or in a nested FsCivlPilot; everything under FsTasks is left alone.
 class FsHandler : public IXmlElementHandler {
  public:
   explicit FsHandler(PilotList& pilots) : fPilots(pilots) {}
@@ -260,7 +266,8 @@ std::vector<std::string> CsvFields(std::string_view line) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   while (true) {
-    while (at < line.size() && line[at] == ' ') ++at;
+    while (at < line.size() && line[at] == ' ')
+      ++at;
     std::string field;
     if (at < line.size() && line[at] == '"') {
       ++at;
@@ -325,7 +332,8 @@ int ParsePilotCsv(std::string_view text, PilotList& pilots, std::string& error) 
     if (f.empty() || f[0].empty()) continue;
     if (pilots.empty()) {
       std::string lower = f[0];
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (lower == "name") continue;  // the heading
     }
     PilotRecord p;
@@ -338,7 +346,8 @@ int ParsePilotCsv(std::string_view text, PilotList& pilots, std::string& error) 
       error = "Bad CivlId number";
       return -1;
     }
-    for (std::size_t d = 0; d < 4 && d + 3 < f.size(); ++d) p.devices[d] = CutUtf8(f[d + 3], kDeviceMax);
+    for (std::size_t d = 0; d < 4 && d + 3 < f.size(); ++d)
+      p.devices[d] = CutUtf8(f[d + 3], kDeviceMax);
     pilots.push_back(std::move(p));
   }
   return static_cast<int>(pilots.size());
@@ -401,7 +410,8 @@ std::string PilotListCsvText(const PilotList& pilots) {
     if (p.competitionId >= 0) text += std::to_string(p.competitionId);
     text += ",";
     if (p.civlId >= 0) text += std::to_string(p.civlId);
-    for (const std::string& d : p.devices) text += "," + CsvQuoted(d);
+    for (const std::string& d : p.devices)
+      text += "," + CsvQuoted(d);
     text += "\r\n";
   }
   return text;
@@ -443,7 +453,8 @@ int WritePilotListCsv(const std::string& path) {
 std::string PilotListEntry(const PilotRecord& p) {
   std::string text = p.name;
   if (p.competitionId >= 0 && p.civlId >= 0)
-    text += " (comp. " + std::to_string(p.competitionId) + ", CIVL " + std::to_string(p.civlId) + ")";
+    text +=
+        " (comp. " + std::to_string(p.competitionId) + ", CIVL " + std::to_string(p.civlId) + ")";
   else if (p.competitionId >= 0)
     text += " (comp. " + std::to_string(p.competitionId) + ")";
   else if (p.civlId >= 0)

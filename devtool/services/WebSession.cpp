@@ -154,8 +154,7 @@ int WebSession::PostForm(const std::string& url, const std::vector<FormPart>& pa
 bool WebSession::Redirect(std::string& redirect) const {
   redirect.clear();
   char* address = nullptr;
-  if (!fCurl || curl_easy_getinfo(fCurl, CURLINFO_REDIRECT_URL, &address) != CURLE_OK)
-    return false;
+  if (!fCurl || curl_easy_getinfo(fCurl, CURLINFO_REDIRECT_URL, &address) != CURLE_OK) return false;
   if (address) redirect = address;
   return true;
 }

@@ -50,8 +50,7 @@ class WebSession {
   // previous ones.
   int Get(const std::string& url, const std::vector<std::string>& headers);
   // A POST of body as it is (an empty body gives "Content-Length: 0").
-  int Post(const std::string& url, std::string_view body,
-           const std::vector<std::string>& headers);
+  int Post(const std::string& url, std::string_view body, const std::vector<std::string>& headers);
   // A multipart/form-data POST of parts in their order.
   int PostForm(const std::string& url, const std::vector<FormPart>& parts,
                const std::vector<std::string>& headers);

@@ -44,7 +44,9 @@ std::optional<int> NumberField(const QString& text) {
   return n;
 }
 
-QString NumberText(int n) { return n < 0 ? QString() : QString::number(n); }
+QString NumberText(int n) {
+  return n < 0 ? QString() : QString::number(n);
+}
 
 // "Set Competition Times".
 void SetCompetitionTimes(QWidget* parent) {
@@ -60,9 +62,9 @@ void SetCompetitionTimes(QWidget* parent) {
       QString::fromStdString(FormatCompetitionTime(SettingNumber(Setting::CompTimeStart))),
       &dialog);
   auto* stop = new QLineEdit(
-      QString::fromStdString(FormatCompetitionTime(SettingNumber(Setting::CompTimeStop))),
-      &dialog);
-  for (QLineEdit* e : {start, stop}) e->setMaxLength(79);
+      QString::fromStdString(FormatCompetitionTime(SettingNumber(Setting::CompTimeStop))), &dialog);
+  for (QLineEdit* e : {start, stop})
+    e->setMaxLength(79);
   form->addRow(T("Start"), start);
   form->addRow(T("Stop"), stop);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -83,7 +85,9 @@ void SetCompetitionTimes(QWidget* parent) {
   dialog.exec();
 }
 
-QString PilotCount(int n) { return T("%d pilots").replace("%d", QString::number(n)); }
+QString PilotCount(int n) {
+  return T("%d pilots").replace("%d", QString::number(n));
+}
 
 QString TimeLabel(Setting setting, const char* none) {
   const std::string text = FormatCompetitionTime(SettingNumber(setting));
@@ -141,8 +145,7 @@ int RunCompetitionModeDialog(QWidget* parent) {
   grid->addWidget(startLabel, 2, 1);
   grid->addWidget(stopLabel, 3, 1);
   auto* kml = new QCheckBox(
-      T("An IGC file will always be generated. Check this if a KML file is also wanted."),
-      &dialog);
+      T("An IGC file will always be generated. Check this if a KML file is also wanted."), &dialog);
   kml->setChecked(SettingNumber(Setting::AddKmlToCompOut) != 0);
   grid->addWidget(kml, 4, 0, 1, 2);
   auto* buttons = new QDialogButtonBox(&dialog);
@@ -214,7 +217,8 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   const auto fill = [&] {
     pilots->clear();
     const PilotList& list = CurrentPilotList();
-    for (const PilotRecord& p : list) pilots->addItem(QString::fromStdString(PilotListEntry(p)));
+    for (const PilotRecord& p : list)
+      pilots->addItem(QString::fromStdString(PilotListEntry(p)));
     pilots->setEnabled(!list.empty());
     comp->setText(NumberText(log.competitionId));
     civl->setText(NumberText(log.civlId));

@@ -29,7 +29,8 @@ namespace {
 
 QComboBox* ChoiceList(QWidget* parent, std::span<const ServiceChoice> table, int id) {
   auto* list = new QComboBox(parent);
-  for (const ServiceChoice& c : table) list->addItem(Shown(c.name), c.id);
+  for (const ServiceChoice& c : table)
+    list->addItem(Shown(c.name), c.id);
   list->setCurrentIndex(AviarchiveChoiceRow(table, id));
   return list;
 }
@@ -45,7 +46,8 @@ std::optional<UploadParameters> AskUploadParameters(QWidget* parent) {
   auto* password = new QLineEdit(Shown(stored.password), &dialog);
   password->setEchoMode(QLineEdit::Password);
   auto* model = new QLineEdit(Shown(stored.model), &dialog);
-  for (QLineEdit* e : {user, password, model}) e->setMaxLength(39);
+  for (QLineEdit* e : {user, password, model})
+    e->setMaxLength(39);
   QComboBox* classes = ChoiceList(&dialog, AviarchiveClasses(), stored.classId);
   auto* tandem = new QCheckBox(T("&Tandem"), &dialog);
   tandem->setChecked(stored.tandem);
@@ -150,7 +152,8 @@ void SendTrackWithFtp(QWidget* parent) {
   auto* user = new QLineEdit(Shown(SettingText(Setting::FtpUserId)), &dialog);
   auto* password = new QLineEdit(&dialog);
   password->setEchoMode(QLineEdit::Password);
-  for (QLineEdit* e : {remote, user, password}) e->setMaxLength(199);
+  for (QLineEdit* e : {remote, user, password})
+    e->setMaxLength(199);
   auto* passive = new QCheckBox(T("Passive &mode"), &dialog);
   passive->setChecked(SettingNumber(Setting::FtpPassiveMode) != 0);
   auto* local = new QLineEdit(&dialog);
@@ -164,7 +167,8 @@ void SendTrackWithFtp(QWidget* parent) {
   auto* get = new QPushButton(T("&Get file"), &dialog);
   auto* cancel = new QPushButton(T("&Cancel"), &dialog);
   auto* send = new QPushButton(T("&Send"), &dialog);
-  for (QPushButton* b : {get, cancel, send}) row->addWidget(b);
+  for (QPushButton* b : {get, cancel, send})
+    row->addWidget(b);
   form->addRow(row);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   QObject::connect(get, &QPushButton::clicked, &dialog, [&] {
@@ -194,9 +198,9 @@ void SendTrackWithFtp(QWidget* parent) {
 }
 
 bool ValidateIgcOnline(QWidget* parent, std::string& status) {
-  const QString chosen =
-      QFileDialog::getOpenFileName(parent, T("Read track log"), PathText(SettingText(Setting::IgcDir)),
-                                   T("IGC track log files") + " (*.igc)");
+  const QString chosen = QFileDialog::getOpenFileName(parent, T("Read track log"),
+                                                      PathText(SettingText(Setting::IgcDir)),
+                                                      T("IGC track log files") + " (*.igc)");
   if (chosen.isEmpty()) return false;
   SetSettingText(Setting::IgcDir, PathOf(QFileInfo(chosen).absolutePath()));
   return ValidateIgcFile(PathOf(chosen), &status) >= 0;

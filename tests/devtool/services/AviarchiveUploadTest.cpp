@@ -10,10 +10,10 @@
 #include "devtool/services/WebSession.h"
 #include "tests/devtool/services/StandIn.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -66,8 +66,9 @@ class AviarchiveUpload : public ::testing::Test {
   }
 
   void StartService(const QString& cert) {
-    ASSERT_TRUE(service.Start("service_standin.py", {dir.path(), certs->path() + "/" + cert + ".pem",
-                                                     certs->path() + "/" + cert + ".key"}));
+    ASSERT_TRUE(service.Start(
+        "service_standin.py",
+        {dir.path(), certs->path() + "/" + cert + ".pem", certs->path() + "/" + cert + ".key"}));
     SetSettingText(Setting::AviarchiveHost, service.Address());
   }
 
@@ -108,9 +109,9 @@ TEST_F(AviarchiveUpload, LogsInUploadsAndEntersTheCompetitions) {
   ASSERT_EQ(ui->Boxes().size(), 1u);
   EXPECT_EQ(ui->Boxes()[0].kind, BoxKind::Notice);
   EXPECT_EQ(ui->Boxes()[0].text, "Upload complete");
-  EXPECT_EQ(steps.status, (std::vector<std::string>{"Initiating login", "Getting login page",
-                                                    "Uploading data", "Getting competition page",
-                                                    "Upload complete"}));
+  EXPECT_EQ(steps.status,
+            (std::vector<std::string>{"Initiating login", "Getting login page", "Uploading data",
+                                      "Getting competition page", "Upload complete"}));
   const std::vector<Request> r = Requests();
   ASSERT_EQ(r.size(), 6u);
   EXPECT_EQ(r[0].method, "POST");
@@ -120,7 +121,8 @@ TEST_F(AviarchiveUpload, LogsInUploadsAndEntersTheCompetitions) {
   EXPECT_EQ(r[0].body, "");
   EXPECT_EQ(r[0].agent.rfind("Navdrop ", 0), 0u);
   // The login's cookie goes with every later request.
-  for (std::size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].cookie, "avx_session=s3cr3t") << i;
+  for (std::size_t i = 1; i < r.size(); ++i)
+    EXPECT_EQ(r[i].cookie, "avx_session=s3cr3t") << i;
   EXPECT_EQ(r[1].path, "/avx.html?l=2&a=28&user_id=77");
   EXPECT_EQ(r[2].path, "/avx.html?l=2&user_id=77&a=30&no_start=y");
   const std::string& form = r[2].body;

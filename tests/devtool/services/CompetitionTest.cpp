@@ -11,10 +11,10 @@
 #include "devtool/services/PilotList.h"
 #include "devtool/tracklog/TrackLog.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -41,9 +41,9 @@ TEST(CompetitionIds, EncodeAndDecode) {
                                SemicirclesToRadians(RadiansToSemicircles(lon))),
               n);
   }
-  EXPECT_EQ(DecodeIdPosition(10 * kArcSecond, 0), -1);         // 10 seconds
-  EXPECT_EQ(DecodeIdPosition(0, 10 * 60 * kArcSecond), -1);    // 10 minutes
-  EXPECT_EQ(DecodeIdPosition(10 * kDegree, 0), -1);            // 10 degrees of latitude
+  EXPECT_EQ(DecodeIdPosition(10 * kArcSecond, 0), -1);       // 10 seconds
+  EXPECT_EQ(DecodeIdPosition(0, 10 * 60 * kArcSecond), -1);  // 10 minutes
+  EXPECT_EQ(DecodeIdPosition(10 * kDegree, 0), -1);          // 10 degrees of latitude
   EXPECT_EQ(DecodeIdPosition(-kArcSecond, 0), -1);
   EXPECT_EQ(DecodeIdPosition(0, 180 * kDegree), -1);
   EXPECT_EQ(DecodeIdPosition(0, 179 * kDegree), 17900000);
@@ -80,9 +80,9 @@ TEST(CompetitionIds, PilotIdWaypoints) {
   ASSERT_EQ(w.size(), 3u);
   EXPECT_EQ(w[0].identifier, "COMPID");
   EXPECT_EQ(w[0].comment, "COMPID 1234567");
-  EXPECT_EQ(DecodeIdPosition(SemicirclesToRadians(w[0].latitude),
-                             SemicirclesToRadians(w[0].longitude)),
-            1234567);
+  EXPECT_EQ(
+      DecodeIdPosition(SemicirclesToRadians(w[0].latitude), SemicirclesToRadians(w[0].longitude)),
+      1234567);
   EXPECT_EQ(w[1].comment, "CIVLID 55");
   EXPECT_EQ(w[2].identifier, "-12345");
   EXPECT_EQ(w[2].comment, "-1234567");
@@ -112,8 +112,8 @@ TEST(PilotLists, Csv) {
   EXPECT_EQ(pilots[0].civlId, 3456);
   EXPECT_EQ(pilots[0].devices[0], "Garmin: 1");
   EXPECT_EQ(pilots[0].devices[3], "d4,with, comma");  // the seventh field takes the rest
-  EXPECT_EQ(pilots[1].name, "Name");  // a later "Name" is a pilot
-  EXPECT_EQ(pilots[1].competitionId, -1);  // negative: none
+  EXPECT_EQ(pilots[1].name, "Name");                  // a later "Name" is a pilot
+  EXPECT_EQ(pilots[1].competitionId, -1);             // negative: none
   EXPECT_EQ(pilots[1].civlId, 7);
   EXPECT_EQ(pilots[2].name, "J\xC3\xB6rg");
   EXPECT_EQ(pilots[2].civlId, -1);

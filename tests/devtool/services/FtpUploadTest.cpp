@@ -6,8 +6,8 @@
 #include "devtool/services/FtpUpload.h"
 #include "tests/devtool/services/StandIn.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(FtpUpload, StoresTheFileUnderTheRemoteName) {
   EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File sent"});
   QFile stored(dir.filePath("root/flights/my flight.igc"));
   ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-  EXPECT_EQ(stored.readAll().toStdString(), kBytes);  // binary, unchanged
+  EXPECT_EQ(stored.readAll().toStdString(), kBytes);              // binary, unchanged
   EXPECT_EQ(SettingText(Setting::FtpAddress), server.Address());  // without the prefix
   EXPECT_EQ(SettingText(Setting::FtpRemoteName), "flights/my flight.igc");
   EXPECT_EQ(SettingNumber(Setting::FtpPassiveMode), 1u);
@@ -72,7 +72,8 @@ TEST_F(FtpUpload, RefusedLoginAndFullDisk) {
   EXPECT_EQ(SendFileByFtp(request), -1);
   ASSERT_EQ(ui->Boxes().size(), 1u);
   EXPECT_EQ(ui->Boxes()[0].caption, "Send track with FTP");
-  EXPECT_EQ(ui->Boxes()[0].text, "FtpPutFile(): EXTENDED_ERROR 552 Disk full, requested action aborted");
+  EXPECT_EQ(ui->Boxes()[0].text,
+            "FtpPutFile(): EXTENDED_ERROR 552 Disk full, requested action aborted");
   EXPECT_FALSE(QFile::exists(dir.filePath("root/flight.igc")));
 }
 
@@ -83,7 +84,8 @@ TEST_F(FtpUpload, MissingServerOrFile) {
   request = Request();
   request.localFile.clear();
   EXPECT_EQ(SendFileByFtp(request), -1);
-  EXPECT_EQ(ui->Texts(), (std::vector<std::string>{"Missing server name", "Missing local file name"}));
+  EXPECT_EQ(ui->Texts(),
+            (std::vector<std::string>{"Missing server name", "Missing local file name"}));
   EXPECT_EQ(FtpHostName(" http://ftp.example.org  "), "ftp.example.org");
 }
 

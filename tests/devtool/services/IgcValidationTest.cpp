@@ -8,8 +8,8 @@
 #include "devtool/tracklog/TrackLog.h"
 #include "tests/devtool/services/StandIn.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -55,8 +55,7 @@ TEST_F(IgcValidation, VerdictsOfTheService) {
       {"passed", 1, BoxKind::Notice, "Response is IGC_PASSED", kOriginVerifiedIgc},
       {"failed", 0, BoxKind::Error, "Result is FAILED, status is IGC_FAILED_SIGNATURE",
        kOriginFile},
-      {"malformed", 0, BoxKind::Error, "Response does not conform to the JSON format",
-       kOriginFile},
+      {"malformed", 0, BoxKind::Error, "Response does not conform to the JSON format", kOriginFile},
       {"empty", 0, BoxKind::Error, "Result is , status is ", kOriginFile},
   };
   for (const Case& c : cases) {

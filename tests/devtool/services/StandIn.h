@@ -44,10 +44,10 @@ class StandIn {
 // Makes <dir>/<name>.pem and <dir>/<name>.key: a self-signed certificate for 127.0.0.1.
 inline bool MakeCertificate(const QString& dir, const QString& name) {
   QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                 "subjectAltName=IP:127.0.0.1", "-keyout", dir + "/" + name + ".key", "-out",
-                 dir + "/" + name + ".pem"});
+  openssl.start(
+      QStringLiteral("openssl"),
+      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+       "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+       dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem"});
   return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
 }
