@@ -26,39 +26,27 @@ struct TypeName {
   GpsType type;
 };
 constexpr TypeName kTypeNames[] = {
-    {"GARMIN", GpsType::Garmin},
-    {"MLR", GpsType::Mlr},
-    {"TOPNAV", GpsType::TopNav},
-    {"LOGIT", GpsType::LogIt},
-    {"IQCOMPEO", GpsType::IqCompeo},
-    {"GRAVITER", GpsType::Graviter},
-    {"MAGELLAN", GpsType::Magellan},
-    {"XCTRAINER", GpsType::XcTrainer},
-    {"XCT_MXP", GpsType::XctMxp},
-    {"FLYMASTER", GpsType::Flymaster},
-    {"DSX", GpsType::Dsx},
-    {"MLRC", GpsType::MlrC},
-    {"IQBASIC", GpsType::IqBasic},
-    {"MTK", GpsType::Mtk},
-    {"LEONARDO", GpsType::Leonardo},
-    {"ASCENT", GpsType::Ascent},
-    {"DIGIFLYAIR", GpsType::DigiflyAir},
-    {"SYRIDE", GpsType::Syride},
+    {"GARMIN", GpsType::Garmin},         {"MLR", GpsType::Mlr},
+    {"TOPNAV", GpsType::TopNav},         {"LOGIT", GpsType::LogIt},
+    {"IQCOMPEO", GpsType::IqCompeo},     {"GRAVITER", GpsType::Graviter},
+    {"MAGELLAN", GpsType::Magellan},     {"XCTRAINER", GpsType::XcTrainer},
+    {"XCT_MXP", GpsType::XctMxp},        {"FLYMASTER", GpsType::Flymaster},
+    {"DSX", GpsType::Dsx},               {"MLRC", GpsType::MlrC},
+    {"IQBASIC", GpsType::IqBasic},       {"MTK", GpsType::Mtk},
+    {"LEONARDO", GpsType::Leonardo},     {"ASCENT", GpsType::Ascent},
+    {"DIGIFLYAIR", GpsType::DigiflyAir}, {"SYRIDE", GpsType::Syride},
     {"FLYMASTEROLD", GpsType::FlymasterOld},
 };
 
 std::string Upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
@@ -90,8 +78,7 @@ std::optional<GpsTime> FilterTime(std::string_view value) {
   if (value.size() != 14 || !Digits(value)) return std::nullopt;
   const auto field = [&](std::size_t at, std::size_t n) {
     int v = 0;
-    for (std::size_t i = at; i < at + n; ++i)
-      v = v * 10 + (value[i] - '0');
+    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (value[i] - '0');
     return v;
   };
   const int year = field(0, 4), month = field(4, 2), day = field(6, 2);
@@ -107,8 +94,8 @@ bool FileExists(const std::string& path) {
 }
 
 bool IsUsbSerialFamily(GpsType type) {
-  return type == GpsType::Flymaster || type == GpsType::FlymasterOld || type == GpsType::IqCompeo ||
-         type == GpsType::IqBasic || type == GpsType::Magellan;
+  return type == GpsType::Flymaster || type == GpsType::FlymasterOld ||
+         type == GpsType::IqCompeo || type == GpsType::IqBasic || type == GpsType::Magellan;
 }
 
 // The first port of ports behind a USB serial adapter, or empty.
@@ -165,14 +152,8 @@ std::string ParseOption(BatchCommand& c, const std::string& name, std::string_vi
     c.portName = platform::ComPortName(number);
     return {};
   }
-  if (name == "USB") {
-    c.usb = true;
-    return {};
-  }
-  if (name == "UNKNOWN") {
-    c.unknownPort = true;
-    return {};
-  }
+  if (name == "USB") { c.usb = true; return {}; }
+  if (name == "UNKNOWN") { c.unknownPort = true; return {}; }
   if (name == "GPS") return GpsTypeByName(std::string(value), c.gpsType) ? "" : "Bad GPS type";
   if (name == "WPTDEST") {
     if (value.empty()) return "Missing wpt. destination file name";
@@ -185,10 +166,7 @@ std::string ParseOption(BatchCommand& c, const std::string& name, std::string_vi
     c.pilot = std::string(value.substr(0, 80));
     return {};
   }
-  if (name == "FLIGHTLIST") {
-    c.action = BatchAction::FlightList;
-    return {};
-  }
+  if (name == "FLIGHTLIST") { c.action = BatchAction::FlightList; return {}; }
   if (name == "COMP_LOG") {
     const std::string kind = Upper(value);
     if (kind != "KML" && kind != "IGC") return "Bad competition fle type";
@@ -204,34 +182,13 @@ std::string ParseOption(BatchCommand& c, const std::string& name, std::string_vi
     if (!value.empty()) c.gliderId = std::string(value.substr(0, 20));
     return {};
   }
-  if (name == "EXIT") {
-    c.exitWhenDone = true;
-    return {};
-  }
-  if (name == "OVERWRITE") {
-    c.overwrite = true;
-    return {};
-  }
-  if (name == "NOSPLIT") {
-    c.noSplit = true;
-    return {};
-  }
-  if (name == "NOCHECK") {
-    c.noCheck = true;
-    return {};
-  }
-  if (name == "PWROFF") {
-    c.powerOff = true;
-    return {};
-  }
-  if (name == "NOLOOPOPT") {
-    c.noLoopOptimisation = true;
-    return {};
-  }
-  if (name == "COMP_SPECIAL") {
-    c.competitionSpecial = true;
-    return {};
-  }
+  if (name == "EXIT") { c.exitWhenDone = true; return {}; }
+  if (name == "OVERWRITE") { c.overwrite = true; return {}; }
+  if (name == "NOSPLIT") { c.noSplit = true; return {}; }
+  if (name == "NOCHECK") { c.noCheck = true; return {}; }
+  if (name == "PWROFF") { c.powerOff = true; return {}; }
+  if (name == "NOLOOPOPT") { c.noLoopOptimisation = true; return {}; }
+  if (name == "COMP_SPECIAL") { c.competitionSpecial = true; return {}; }
   if (name == "WIN") {
     if (value != "0" && value != "1" && value != "2") return "Bad window size";
     c.windowState = static_cast<WindowState>(value[0] - '0');
@@ -239,8 +196,7 @@ std::string ParseOption(BatchCommand& c, const std::string& name, std::string_vi
   }
   if (name == "POSX" || name == "POSY") {
     const auto n = Number(value, true);
-    if (!n || *n < INT32_MIN || *n > INT32_MAX)
-      return name == "POSX" ? "Bad POSX value" : "Bad POSY value";
+    if (!n || *n < INT32_MIN || *n > INT32_MAX) return name == "POSX" ? "Bad POSX value" : "Bad POSY value";
     (name == "POSX" ? c.posX : c.posY) = static_cast<int>(*n);
     return {};
   }
@@ -380,10 +336,8 @@ bool IsDeviceAction(BatchAction action) {
 // The actions whose runs come with later work, refused before anything starts.
 const char* NotBuiltYet(BatchAction action) {
   switch (action) {
-    case BatchAction::FlightList:
-      return "FLIGHTLIST is not available yet";
-    default:
-      return nullptr;
+    case BatchAction::FlightList: return "FLIGHTLIST is not available yet";
+    default: return nullptr;
   }
 }
 
@@ -456,44 +410,25 @@ bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter) {
     case BatchAction::IgcLog:
     case BatchAction::CompetitionLog:
       switch (t) {
-        case GpsType::Garmin:
-          return set(garmin);
-        case GpsType::Mlr:
-          return set(pt::kMlr);
-        case GpsType::TopNav:
-          return set(pt::kTopNavigator);
-        case GpsType::IqCompeo:
-          return set(pt::kBrauniger);
-        case GpsType::Graviter:
-          return set(pt::kGraviter);
-        case GpsType::Magellan:
-          return set(pt::kMagellan);
-        case GpsType::XcTrainer:
-          return set(pt::kXcTrainer);
-        case GpsType::LogIt:
-          return set(pt::kLogIt, 57600);
-        case GpsType::XctMxp:
-          return set(pt::kXcTrainerMxp, 57600);
-        case GpsType::Flymaster:
-          return set(pt::kFlymaster, 1);
-        case GpsType::FlymasterOld:
-          return set(pt::kFlymaster, 0);
-        case GpsType::Dsx:
-          return set(pt::kDsx);
-        case GpsType::IqBasic:
-          return set(pt::kIqBasic);
-        case GpsType::Mtk:
-          return set(pt::kMtk);
-        case GpsType::Leonardo:
-          return set(pt::kDigifly, 0);
-        case GpsType::DigiflyAir:
-          return set(pt::kDigifly, 1);
-        case GpsType::Ascent:
-          return set(pt::kAscent);
-        case GpsType::Syride:
-          return set(pt::kSyride);
-        case GpsType::MlrC:
-          return false;
+        case GpsType::Garmin: return set(garmin);
+        case GpsType::Mlr: return set(pt::kMlr);
+        case GpsType::TopNav: return set(pt::kTopNavigator);
+        case GpsType::IqCompeo: return set(pt::kBrauniger);
+        case GpsType::Graviter: return set(pt::kGraviter);
+        case GpsType::Magellan: return set(pt::kMagellan);
+        case GpsType::XcTrainer: return set(pt::kXcTrainer);
+        case GpsType::LogIt: return set(pt::kLogIt, 57600);
+        case GpsType::XctMxp: return set(pt::kXcTrainerMxp, 57600);
+        case GpsType::Flymaster: return set(pt::kFlymaster, 1);
+        case GpsType::FlymasterOld: return set(pt::kFlymaster, 0);
+        case GpsType::Dsx: return set(pt::kDsx);
+        case GpsType::IqBasic: return set(pt::kIqBasic);
+        case GpsType::Mtk: return set(pt::kMtk);
+        case GpsType::Leonardo: return set(pt::kDigifly, 0);
+        case GpsType::DigiflyAir: return set(pt::kDigifly, 1);
+        case GpsType::Ascent: return set(pt::kAscent);
+        case GpsType::Syride: return set(pt::kSyride);
+        case GpsType::MlrC: return false;
       }
       return false;
     case BatchAction::ReadWaypoints:
@@ -503,33 +438,20 @@ bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter) {
       const bool upload = command.action == BatchAction::WriteWaypoints ||
                           command.action == BatchAction::WriteWaypoints2;
       switch (t) {
-        case GpsType::Garmin:
-          return set(garmin);
-        case GpsType::Mlr:
-          return set(pt::kMlr);
-        case GpsType::IqCompeo:
-          return set(pt::kBrauniger);
+        case GpsType::Garmin: return set(garmin);
+        case GpsType::Mlr: return set(pt::kMlr);
+        case GpsType::IqCompeo: return set(pt::kBrauniger);
         case GpsType::Flymaster:
-        case GpsType::FlymasterOld:
-          return set(pt::kFlymaster);
-        case GpsType::IqBasic:
-          return set(pt::kIqBasic);
-        case GpsType::Syride:
-          return set(pt::kSyride);
-        case GpsType::Leonardo:
-          return set(pt::kDigifly, 2);
-        case GpsType::DigiflyAir:
-          return set(pt::kDigifly, 3);
-        case GpsType::MlrC:
-          return !upload && set(pt::kMlrFast);
-        case GpsType::TopNav:
-          return upload && set(pt::kTopNavigator);
-        case GpsType::Magellan:
-          return upload && set(pt::kMagellan);
-        case GpsType::XcTrainer:
-          return upload && set(pt::kXcTrainer);
-        default:
-          return false;
+        case GpsType::FlymasterOld: return set(pt::kFlymaster);
+        case GpsType::IqBasic: return set(pt::kIqBasic);
+        case GpsType::Syride: return set(pt::kSyride);
+        case GpsType::Leonardo: return set(pt::kDigifly, 2);
+        case GpsType::DigiflyAir: return set(pt::kDigifly, 3);
+        case GpsType::MlrC: return !upload && set(pt::kMlrFast);
+        case GpsType::TopNav: return upload && set(pt::kTopNavigator);
+        case GpsType::Magellan: return upload && set(pt::kMagellan);
+        case GpsType::XcTrainer: return upload && set(pt::kXcTrainer);
+        default: return false;
       }
     }
     case BatchAction::WriteAirspaces:
@@ -541,23 +463,15 @@ bool ActionProtocol(const BatchCommand& command, int& type, int& subParameter) {
       return false;
     case BatchAction::FlightList:
       switch (t) {
-        case GpsType::IqCompeo:
-          return set(pt::kBrauniger);
+        case GpsType::IqCompeo: return set(pt::kBrauniger);
         case GpsType::Flymaster:
-        case GpsType::FlymasterOld:
-          return set(pt::kFlymaster);
-        case GpsType::IqBasic:
-          return set(pt::kIqBasic);
-        case GpsType::Leonardo:
-          return set(pt::kDigifly, 0);
-        case GpsType::DigiflyAir:
-          return set(pt::kDigifly, 1);
-        case GpsType::Ascent:
-          return set(pt::kAscent);
-        case GpsType::Syride:
-          return set(pt::kSyride);
-        default:
-          return false;
+        case GpsType::FlymasterOld: return set(pt::kFlymaster);
+        case GpsType::IqBasic: return set(pt::kIqBasic);
+        case GpsType::Leonardo: return set(pt::kDigifly, 0);
+        case GpsType::DigiflyAir: return set(pt::kDigifly, 1);
+        case GpsType::Ascent: return set(pt::kAscent);
+        case GpsType::Syride: return set(pt::kSyride);
+        default: return false;
       }
     default:
       return false;
@@ -620,8 +534,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
       }
       const std::size_t eq = arg.find('=');
       const bool hasValue = eq != std::string::npos;
-      const std::string name =
-          Upper(std::string_view(arg).substr(1, hasValue ? eq - 1 : arg.npos)).substr(0, 16);
+      const std::string name = Upper(std::string_view(arg).substr(1, hasValue ? eq - 1 : arg.npos))
+                                   .substr(0, 16);
       std::string_view value = hasValue ? std::string_view(arg).substr(eq + 1) : std::string_view();
       // A value the caller quoted: the text up to the closing quote (or the end).
       if (!value.empty() && value.front() == '"') {

@@ -181,8 +181,8 @@ int StartAirspaceUpload(DriverSession& session, ITransferContext* lines, int typ
       if (a.selected) selected.push_back(a);
     data = std::move(selected);
   }
-  if (StartGpsAccess(lines, fn::kUploadAirspaces, type, 0, std::move(completion),
-                     std::move(data)) != 0)
+  if (StartGpsAccess(lines, fn::kUploadAirspaces, type, 0, std::move(completion), std::move(data)) !=
+      0)
     return -1;
   session.busy = true;
   return 0;

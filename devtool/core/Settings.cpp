@@ -29,97 +29,40 @@ constexpr SettingDefinition N(const char* name, std::uint32_t value) {
 }
 
 constexpr std::array<SettingDefinition, SettingCount> kTable = {{
-    S("PilotListName", 269, kMyDocuments, true),
-    S("PilotListDir", 269, kMyDocuments, true),
-    S("GoogleDir", 269, kMyDocuments, true),
-    S("CompDir", 269, kMyDocuments, true),
-    S("OziDir", 269, kMyDocuments, true),
-    S("TrackLogDir", 269, kMyDocuments, true),
-    S("WaypointDir", 269, kMyDocuments, true),
-    S("CtrDir", 269, kMyDocuments, true),
-    S("TraceDir", 269, kMyDocuments, true),
-    S("Baudrate", 11, "9600"),
-    S("PortName", 80, "COM1"),
-    N("Port", 1),
-    N("AutoSetPort", 0),
-    N("LogFilter", 1),
-    N("LogExportExt", 1),
-    N("LogImportExt", 1),
-    N("WptExportExt", 1),
-    N("WptImportExt", 1),
+    S("PilotListName", 269, kMyDocuments, true), S("PilotListDir", 269, kMyDocuments, true),
+    S("GoogleDir", 269, kMyDocuments, true), S("CompDir", 269, kMyDocuments, true),
+    S("OziDir", 269, kMyDocuments, true), S("TrackLogDir", 269, kMyDocuments, true),
+    S("WaypointDir", 269, kMyDocuments, true), S("CtrDir", 269, kMyDocuments, true),
+    S("TraceDir", 269, kMyDocuments, true), S("Baudrate", 11, "9600"), S("PortName", 80, "COM1"),
+    N("Port", 1), N("AutoSetPort", 0), N("LogFilter", 1), N("LogExportExt", 1),
+    N("LogImportExt", 1), N("WptExportExt", 1), N("WptImportExt", 1),
     N("CompTimeStart", 555674400),  // 2007-08-10 10:00:00 UTC
-    N("CompTimeStop", 0),
-    N("CompWptNNN", 0),
-    N("CompMode", 0),
-    N("CompSpecial", 0),
-    N("TrackGapTime", 1200),
-    N("AddIgcToCompOut", 0),
-    N("AddKmlToCompOut", 0),
-    N("LoopFlightGap", 800),
-    N("VarioFilter", 0),
-    N("TimestampFilter", 0),
-    N("DownloadFilter", 0),
-    N("FlymasterPwrOff", 0),
-    N("UtcOffsetForTN", 0),
-    S("IgcDir", 269, kMyDocuments, true),
-    S("IgcPilotName", 80, "None"),
-    S("IgcFlightNo", 80, "1"),
-    S("IgcContestId", 80, "1"),
-    S("IgcGliderType", 80, "None"),
-    S("IgcGliderId", 80, "None"),
-    S("IgcSite", 80, "None"),
-    S("IgcClass", 80, "None"),
-    N("IgcSaveMask", 5),
-    N("IgcAddEnl", 0),
-    S("OlcDir", 269, kMyDocuments, true),
-    S("OlcFirstName", 80, ""),
-    S("OlcLastName", 80, ""),
-    S("OlcBirthDate", 80, ""),
-    S("OlcGliderClass", 80, ""),
-    S("OlcGliderType", 80, ""),
-    S("OlcCallSign", 80, ""),
-    S("OlcStartPlace", 80, ""),
-    S("OlcRegion", 80, ""),
-    N("OlcLongFileName", 0),
-    N("DsxDataMode", 0),
-    N("CsvAbsTime", 0),
-    N("CsvRelTime", 0),
-    N("CsvRelDist", 0),
-    N("CsvAccDist", 0),
-    N("CsvBearing", 0),
-    N("Csv400deg", 0),
-    N("CsvSpeed", 0),
-    N("CsvVario", 0),
-    N("CtrSegError", 10),
-    S("FtpAddress", 260, "ftp.example.com"),
-    S("FtpUserId", 260, ""),
-    S("FtpRemoteName", 260, "", true),
-    S("FtpLocalFolder", 260, kMyDocuments, true),
-    N("FtpLocalFileExt", 1),
-    N("FtpPassiveMode", 0),
-    S("AviarchiveUserId", 40, ""),
-    {"AviarchivePassword", T::Binary, 40, "", 0, false},
-    S("AviarchiveModel", 40, ""),
-    N("AviarchiveClass", 0),
-    N("AviarchiveTandem", 0),
-    N("AviarchiveCompSelect", 0),
-    N("AviarchiveCountry", 0),
-    N("TrimTrackStartInterval", 10),
-    N("TrimTrackStartDistance", 1000),
-    N("TrimTrackTakeoffSpeed", 6),
-    N("TrimTrackTakeoffInterval", 10),
-    N("TrimTrackTakeoffAdjust", 10),
-    N("TrimTrackSphereRadius", 300),
-    N("TrimTrackSphereAdjust", 60),
-    N("TrimTrackSylinderRadius", 300),
-    N("TrimTrackSylinderTop", 100),
-    N("TrimTrackSylinderBottom", 100),
-    N("TrimTrackSylinderAdjust", 30),
-    N("TrimTrackLandingSpeed", 4),
-    N("TrimTrackLandingInterval", 10),
-    N("TrimTrackLandingAdjust", 10),
-    N("GpsButtonType", 40029),
-    S("GpsButtonName", 25, "Garmin (RS232)"),
+    N("CompTimeStop", 0), N("CompWptNNN", 0), N("CompMode", 0), N("CompSpecial", 0),
+    N("TrackGapTime", 1200), N("AddIgcToCompOut", 0), N("AddKmlToCompOut", 0),
+    N("LoopFlightGap", 800), N("VarioFilter", 0), N("TimestampFilter", 0),
+    N("DownloadFilter", 0), N("FlymasterPwrOff", 0), N("UtcOffsetForTN", 0),
+    S("IgcDir", 269, kMyDocuments, true), S("IgcPilotName", 80, "None"), S("IgcFlightNo", 80, "1"),
+    S("IgcContestId", 80, "1"), S("IgcGliderType", 80, "None"), S("IgcGliderId", 80, "None"),
+    S("IgcSite", 80, "None"), S("IgcClass", 80, "None"), N("IgcSaveMask", 5), N("IgcAddEnl", 0),
+    S("OlcDir", 269, kMyDocuments, true), S("OlcFirstName", 80, ""), S("OlcLastName", 80, ""),
+    S("OlcBirthDate", 80, ""), S("OlcGliderClass", 80, ""), S("OlcGliderType", 80, ""),
+    S("OlcCallSign", 80, ""), S("OlcStartPlace", 80, ""), S("OlcRegion", 80, ""),
+    N("OlcLongFileName", 0), N("DsxDataMode", 0), N("CsvAbsTime", 0), N("CsvRelTime", 0),
+    N("CsvRelDist", 0), N("CsvAccDist", 0), N("CsvBearing", 0), N("Csv400deg", 0),
+    N("CsvSpeed", 0), N("CsvVario", 0), N("CtrSegError", 10),
+    S("FtpAddress", 260, "ftp.example.com"), S("FtpUserId", 260, ""),
+    S("FtpRemoteName", 260, "", true), S("FtpLocalFolder", 260, kMyDocuments, true),
+    N("FtpLocalFileExt", 1), N("FtpPassiveMode", 0), S("AviarchiveUserId", 40, ""),
+    {"AviarchivePassword", T::Binary, 40, "", 0, false}, S("AviarchiveModel", 40, ""),
+    N("AviarchiveClass", 0), N("AviarchiveTandem", 0), N("AviarchiveCompSelect", 0),
+    N("AviarchiveCountry", 0), N("TrimTrackStartInterval", 10), N("TrimTrackStartDistance", 1000),
+    N("TrimTrackTakeoffSpeed", 6), N("TrimTrackTakeoffInterval", 10),
+    N("TrimTrackTakeoffAdjust", 10), N("TrimTrackSphereRadius", 300),
+    N("TrimTrackSphereAdjust", 60), N("TrimTrackSylinderRadius", 300),
+    N("TrimTrackSylinderTop", 100), N("TrimTrackSylinderBottom", 100),
+    N("TrimTrackSylinderAdjust", 30), N("TrimTrackLandingSpeed", 4),
+    N("TrimTrackLandingInterval", 10), N("TrimTrackLandingAdjust", 10),
+    N("GpsButtonType", 40029), S("GpsButtonName", 25, "Garmin (RS232)"),
     N("DatValidationModulus", 0x7FFFFFED),  // the .dat validation word's modulus (31 bits)
     // The web services' hosts (host name, optionally ":port"): placeholders until configured.
     S("AviarchiveHost", 260, "aviarchive.example.org"),
@@ -141,7 +84,7 @@ struct Entry {
 struct State {
   std::array<Entry, SettingCount> entries;
   bool loaded = false;
-  bool usable = false;          // the store could be read and may be written
+  bool usable = false;         // the store could be read and may be written
   bool createdThisRun = false;  // the store had no values: everything is written at exit
 };
 
@@ -155,8 +98,7 @@ std::string Cut(std::string_view text, int max, bool utf8) {
   if (int(text.size()) <= max) return std::string(text);
   std::size_t n = std::size_t(max);
   if (utf8)
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-      --n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   return std::string(text.substr(0, n));
 }
 
@@ -169,12 +111,8 @@ Value DefaultValue(const SettingDefinition& d) {
                    : std::string(d.defaultText);
       v.text = Cut(v.text, d.size - 1, d.folder);
       break;
-    case T::Binary:
-      v.bytes.assign(std::size_t(d.size), 0);
-      break;
-    case T::Number:
-      v.number = d.defaultNumber;
-      break;
+    case T::Binary: v.bytes.assign(std::size_t(d.size), 0); break;
+    case T::Number: v.number = d.defaultNumber; break;
   }
   return v;
 }
@@ -187,9 +125,9 @@ bool Read(platform::SettingsStore& store, const SettingDefinition& d, Value& v) 
   switch (d.type) {
     case T::String: {
       const QString text = raw.toString();
-      v.text = Cut(
-          d.folder ? text.toUtf8().toStdString() : platform::EncodeWindows1252(text).toStdString(),
-          d.size - 1, d.folder);
+      v.text = Cut(d.folder ? text.toUtf8().toStdString()
+                            : platform::EncodeWindows1252(text).toStdString(),
+                   d.size - 1, d.folder);
       return true;
     }
     case T::Binary: {
@@ -220,15 +158,11 @@ void Write(platform::SettingsStore& store, const SettingDefinition& d, const Val
       store.SetValue(key, QByteArray(reinterpret_cast<const char*>(v.bytes.data()),
                                      qsizetype(v.bytes.size())));
       break;
-    case T::Number:
-      store.SetInt(key, qint64(v.number));
-      break;
+    case T::Number: store.SetInt(key, qint64(v.number)); break;
   }
 }
 
-Entry& At(Setting s) {
-  return Settings().entries[std::size_t(s)];
-}
+Entry& At(Setting s) { return Settings().entries[std::size_t(s)]; }
 
 void LogWriteError(const platform::SettingsStore& store) {
   std::fprintf(stderr, "Navdrop: settings could not be written to %s\n",
@@ -259,29 +193,19 @@ void ApplySecurityKeys(platform::SettingsStore& store) {
 
 }  // namespace
 
-const SettingDefinition& SettingInfo(Setting setting) {
-  return kTable[std::size_t(setting)];
-}
+const SettingDefinition& SettingInfo(Setting setting) { return kTable[std::size_t(setting)]; }
 
-const std::string& SettingText(Setting setting) {
-  return At(setting).value.text;
-}
+const std::string& SettingText(Setting setting) { return At(setting).value.text; }
 
 void SetSettingText(Setting setting, std::string_view text) {
   const SettingDefinition& d = SettingInfo(setting);
   At(setting).value.text = Cut(text, d.size - 1, d.folder);
 }
 
-std::uint32_t SettingNumber(Setting setting) {
-  return At(setting).value.number;
-}
-void SetSettingNumber(Setting setting, std::uint32_t value) {
-  At(setting).value.number = value;
-}
+std::uint32_t SettingNumber(Setting setting) { return At(setting).value.number; }
+void SetSettingNumber(Setting setting, std::uint32_t value) { At(setting).value.number = value; }
 
-const std::vector<std::uint8_t>& SettingBytes(Setting setting) {
-  return At(setting).value.bytes;
-}
+const std::vector<std::uint8_t>& SettingBytes(Setting setting) { return At(setting).value.bytes; }
 
 void SetSettingBytes(Setting setting, const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t>& target = At(setting).value.bytes;
@@ -356,8 +280,7 @@ int SaveSettings() {
     LogWriteError(store);
     return -1;
   }
-  for (Entry& e : state.entries)
-    e.stored = e.value;
+  for (Entry& e : state.entries) e.stored = e.value;
   state.createdThisRun = false;
   return 0;
 }

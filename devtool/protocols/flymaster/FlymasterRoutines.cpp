@@ -1,7 +1,6 @@
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 
 #include "devtool/access/AccessTypes.h"
-#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/Semicircles.h"
@@ -12,6 +11,7 @@
 #include "devtool/protocols/flymaster/FlymasterWaypoints.h"
 #include "devtool/protocols/flymaster/PilotData.h"
 #include "devtool/protocols/flymaster/TrackMerge.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
 

@@ -1,6 +1,6 @@
 // The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
-// logger, Magellan) on a pseudo-terminal, with a listener recording every notification; GPSBabel
-// reads back what it wrote and writes what it uploads.
+// logger, Magellan) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
 #include "devtool/services/CompetitionIds.h"
@@ -13,7 +13,6 @@
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
 
-#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
@@ -39,9 +39,10 @@ class NavdropCommandLine : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(pty.Valid());
     ASSERT_TRUE(receiver.ListenUnique(QStringLiteral("navdroptest")));
-    QObject::connect(
-        &receiver, &platform::NotificationReceiver::Received,
-        [this](quint32, const QByteArray& text) { received << QString::fromLatin1(text); });
+    QObject::connect(&receiver, &platform::NotificationReceiver::Received,
+                     [this](quint32, const QByteArray& text) {
+                       received << QString::fromLatin1(text);
+                     });
   }
 
   QString Port() const { return QString::fromStdString(pty.SlavePath()); }
@@ -94,7 +95,7 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
   sim.Start();
   const QString plt = Path("trackinfo.gpx.ozi");
   const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
-                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+                           "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
   sim.Stop();
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_FALSE(run.notifications.isEmpty());
@@ -105,8 +106,7 @@ TEST_F(NavdropCommandLine, DownloadsTheTrackLogAsTheAlbumAsksAndReports) {
 
   const QString gpx = Babel(plt, "ozi", "gpx", Path("trackinfo.gpx"));
   EXPECT_EQ(gpx.count("<trkpt"), 600);
-  const QString firstLat =
-      QString::number(SemicirclesToDegrees(setup.track.front().latitude), 'f', 5);
+  const QString firstLat = QString::number(SemicirclesToDegrees(setup.track.front().latitude), 'f', 5);
   EXPECT_TRUE(gpx.contains("lat=\"" + firstLat)) << firstLat.toStdString();
 }
 
@@ -119,9 +119,9 @@ TEST_F(NavdropCommandLine, DownloadsFlymasterFlights) {
     Simulator sim(pty, device);
     sim.Start();
     const QString igc = Path("flight.igc");
-    const Outcome run =
-        Navdrop({"/com=" + Port(), "/gps=flymaster", "/overwrite", "/win=0",
-                 "/notify=" + receiver.Name(), "/exit", "/track=1", "/igc_log=" + igc});
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymaster", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/track=1",
+                                 "/igc_log=" + igc});
     sim.Stop();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     ASSERT_FALSE(run.notifications.isEmpty());
@@ -168,7 +168,7 @@ TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   sim.Start();
   const QString read = Path("trackinfo.gpx.ozi");
   const Outcome down = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
-                                "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + read});
+                            "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + read});
   EXPECT_EQ(down.exitCode, 0) << down.err.toStdString();
   EXPECT_EQ(down.notifications.first(), "Transfer started");
   EXPECT_EQ(down.notifications.last(), "Transfer completed");
@@ -189,7 +189,7 @@ TEST_F(NavdropCommandLine, DownloadsAndUploadsWaypoints) {
   const QString wpt = Path("wptogps.gpx.wpt");
   Babel(Path("wptogps.gpx"), "gpx", "ozi", wpt);
   const Outcome up = Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit",
-                              "/notify=" + receiver.Name(), "/wr_wpt=" + wpt});
+                          "/notify=" + receiver.Name(), "/wr_wpt=" + wpt});
   sim.Stop();
   EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
   EXPECT_TRUE(up.notifications.contains("Transfer started"));
@@ -211,9 +211,8 @@ TEST_F(NavdropCommandLine, ASilentUnitFailsWithTheReasonOnStandardError) {
   Simulator sim(pty, device, faults);
   sim.Start();
   const QString plt = Path("trackinfo.gpx.ozi");
-  const Outcome run =
-      Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
-               "/notify=" + receiver.Name(), "/exit", "/timeout=2", "/ozi_log=" + plt});
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=garmin", "/overwrite", "/win=0",
+                           "/notify=" + receiver.Name(), "/exit", "/timeout=2", "/ozi_log=" + plt});
   sim.Stop();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.notifications.last(), "Transfer completed (error)");
@@ -237,22 +236,17 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")},
-       2,
+      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
-      {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")},
-       1,
+      {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
        "File already exists"},
       // An upload whose file cannot be read never starts: that is a failure too.
       {{"/com=" + Port(), "/win=0", "/exit", "/notify=" + receiver.Name(),
         "/wr_wpt=" + Path("none.wpt")},
-       1,
-       "Error opening waypoint file"},
+       1, "Error opening waypoint file"},
       {{"/win=0", "/dat2kml=" + Path("none")}, 1, "Error opening .dat Log File"},
-      {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")},
-       1,
-       "Navdrop: "},
+      {{"/com=/dev/no-such-port", "/win=0", "/exit", "/timeout=1", "/ozi_log=" + Path("t.plt")}, 1, "Navdrop: "},
   };
   for (const Case& c : cases) {
     const Outcome run = Navdrop(c.args);
@@ -274,10 +268,9 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
     QFile file(Path(QString("2023-05-31-xqv-000-%1.igc").arg(number, 2, 10, QChar('0'))));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   };
-  for (int n = 1; n <= 3; ++n)
-    touch(n);
-  const QStringList args = {"/com=" + Port(), "/gps=garmin",    "/win=0",
-                            "/exit",          "/pilot=Ann Lee", "/igc_log=" + dir.path() + "/"};
+  for (int n = 1; n <= 3; ++n) touch(n);
+  const QStringList args = {"/com=" + Port(), "/gps=garmin", "/win=0", "/exit", "/pilot=Ann Lee",
+                            "/igc_log=" + dir.path() + "/"};
   const Outcome fourth = Navdrop(args);
   EXPECT_EQ(fourth.exitCode, 0) << fourth.err.toStdString();
   QFile written(Path("2023-05-31-xqv-000-04.igc"));
@@ -287,8 +280,7 @@ TEST_F(NavdropCommandLine, NamesIgcFilesWithTheNextFreeFlightNumber) {
   EXPECT_TRUE(igc.contains("Ann Lee"));
   EXPECT_EQ(igc.count("\r\nB"), 120);
 
-  for (int n = 5; n <= 35; ++n)
-    touch(n);
+  for (int n = 5; n <= 35; ++n) touch(n);
   const Outcome full = Navdrop(args);
   sim.Stop();
   EXPECT_EQ(full.exitCode, 1);
@@ -315,10 +307,9 @@ TEST_F(NavdropCommandLine, SavesABraunigerFlightAsTheInstrumentsIgcFile) {
 TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
   QFile file(Path("zones.txt"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(
-      "AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
-      "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
-      "DP 46:45 N 7:30 E\r\n");
+  file.write("AC C\r\nAN Lake CTR\r\nAL GND\r\nAH 4500ft\r\nV X=46:30 N 7:30 E\r\nDC 3\r\n\r\n"
+             "AC R\r\nAN Range\r\nAL GND\r\nAH FL100\r\nDP 46:40 N 7:20 E\r\nDP 46:45 N 7:20 E\r\n"
+             "DP 46:45 N 7:30 E\r\n");
   file.close();
   {
     GarminUnit unit(DemoGarminSetup(10, 1));
@@ -358,17 +349,16 @@ TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
 TEST_F(NavdropCommandLine, ConvertsWaypointFilesByTheDestinationsEnding) {
   QFile source(Path("points.wpt"));
   ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-  source.write(
-      "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\n"
-      "Reserved 3\r\n"
-      "1,HUT,46.500000,7.250000,,0,1,3,0,65535,Mountain hut,0,0,0,6890,6,0,17\r\n");
+  source.write("OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\n"
+               "Reserved 3\r\n"
+               "1,HUT,46.500000,7.250000,,0,1,3,0,65535,Mountain hut,0,0,0,6890,6,0,17\r\n");
   source.close();
   struct Case {
     QString destination;
     int status;
   };
-  for (const Case& c :
-       {Case{Path("out.wpt"), 1}, Case{Path("out.geo.wpt"), 0}, Case{Path("out.gpx"), 0}}) {
+  for (const Case& c : {Case{Path("out.wpt"), 1}, Case{Path("out.geo.wpt"), 0},
+                        Case{Path("out.gpx"), 0}}) {
     const Outcome run = Navdrop({"/win=0", "/notify=" + receiver.Name(),
                                  "/wptsrc=" + source.fileName(), "/wptdest=" + c.destination});
     EXPECT_EQ(run.exitCode, c.status) << c.destination.toStdString() << run.err.toStdString();
@@ -399,8 +389,7 @@ TEST_F(NavdropCommandLine, ChecksAndConvertsKmlAndIgcFiles) {
   original.close();
   // The track's placemark comes last; change the first digit of its first position.
   qsizetype at = text.lastIndexOf("<coordinates>");
-  while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at])))
-    ++at;
+  while (at < text.size() && !std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
   text[at] = text[at] == '1' ? '2' : '1';
   QFile changed(Path("changed.kml"));
   ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
@@ -468,8 +457,7 @@ TEST_F(NavdropCommandLine, MtkLoggerGivesTheSamePointsAsGpsBabelReadsFromIt) {
   // GPSBabel's serial reader leaves a copy of the memory in data.bin of its working folder.
   QProcess serial;
   serial.setWorkingDirectory(dir.path());
-  serial.start("gpsbabel",
-               {"-t", "-i", "mtk", "-f", Port(), "-o", "unicsv", "-F", Path("serial.csv")});
+  serial.start("gpsbabel", {"-t", "-i", "mtk", "-f", Port(), "-o", "unicsv", "-F", Path("serial.csv")});
   ASSERT_TRUE(serial.waitForFinished(60000));
   EXPECT_EQ(serial.exitCode(), 0) << serial.readAllStandardError().toStdString();
   sim.Stop();
@@ -526,13 +514,11 @@ TEST_F(NavdropCommandLine, MagellanUnitGivesTheTrackGpsBabelReadsAndTakesTheWayp
   // Waypoints of a file GPSBabel wrote go up; the unit has them with their names and positions.
   QFile csv(Path("route.csv"));
   ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-  csv.write(
-      "No,Latitude,Longitude,Name,Altitude\n1,45.912345,6.123450,ANNECY,447\n"
-      "2,-33.50000,-70.25000,SANTGO,520\n");
+  csv.write("No,Latitude,Longitude,Name,Altitude\n1,45.912345,6.123450,ANNECY,447\n"
+            "2,-33.50000,-70.25000,SANTGO,520\n");
   csv.close();
   Babel(Path("route.csv"), "unicsv", "ozi", Path("route.wpt"));
-  run = Navdrop(
-      {"/com=" + Port(), "/gps=magellan", "/win=0", "/exit", "/wr_wpt=" + Path("route.wpt")});
+  run = Navdrop({"/com=" + Port(), "/gps=magellan", "/win=0", "/exit", "/wr_wpt=" + Path("route.wpt")});
   sim.Stop();
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(state.uploadEnded);

@@ -6,11 +6,11 @@
 #include "platform/AppFolders.h"
 #include "platform/SettingsStore.h"
 
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
