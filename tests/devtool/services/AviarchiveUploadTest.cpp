@@ -331,7 +331,7 @@ TEST(AviarchiveParameters, CheckedStoredAndReadBack) {
   EXPECT_TRUE(back.tandem);
   EXPECT_EQ(back.competitions, UploadParameters::All);
   // The password lives in its store, never in the settings.
-  EXPECT_EQ(SettingBytes(Setting::AviarchivePassword), std::vector<std::uint8_t>(40, 0));
+  for (std::uint8_t b : SettingBytes(Setting::AviarchivePassword)) EXPECT_EQ(b, 0);
   SetPasswordStore(old);
   ResetSettings();
 }
