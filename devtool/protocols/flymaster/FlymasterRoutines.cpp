@@ -1,6 +1,7 @@
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 
 #include "devtool/access/AccessTypes.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/Notify.h"
@@ -11,8 +12,7 @@
 #include "devtool/protocols/flymaster/FlightMemory.h"
 #include "devtool/protocols/flymaster/FlymasterWaypoints.h"
 #include "devtool/protocols/flymaster/PilotData.h"
-#include "devtool/protocols/flymaster/TrackMerge.h"
-#include "devtool/access/CompetitionCheck.h"
+#include "devtool/protocols/TrackMerge.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
 
@@ -58,7 +58,7 @@ int CompetitionCheckFirst(SentenceLink& link) {
 }
 
 int MergeOrFail(GpsAccessBlock& block, TrackPoints& log, TrackPoints& track) {
-  const std::string error = MergeTrack(log, track);
+  const std::string error = MergeFlights(log, track);
   if (error.empty()) return 0;
   ReportAccessError(block, error, kLogCaption);
   return -1;

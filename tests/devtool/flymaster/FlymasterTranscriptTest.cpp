@@ -5,6 +5,7 @@
 
 #include "devtool/tracklog/IgcFile.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/sim/TranscriptRecorder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,73 +27,6 @@ std::string ReadFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// Bytes in the transcript's form: text in quotes when it is a sentence, else hexadecimal.
-std::string TranscriptBytes(std::span<const std::uint8_t> bytes) {
-  bool text = !bytes.empty();
-  for (std::uint8_t b : bytes)
-    text = text && ((b >= 0x20 && b < 0x7F && b != '"' && b != '\\') || b == '\r' || b == '\n');
-  std::string out;
-  char hex[4];
-  if (text) {
-    out = "\"";
-    for (std::uint8_t b : bytes)
-      out += b == '\r' ? "\\r" : b == '\n' ? "\\n" : std::string(1, static_cast<char>(b));
-    return out + "\"";
-  }
-  for (std::uint8_t b : bytes) {
-    std::snprintf(hex, sizeof hex, "%02X ", b);
-    out += hex;
-  }
-  out.pop_back();
-  return out;
-}
-
-// Writes what passes through it in the transcript's form: a request that comes in pieces stays
-// one "> " line, each answer is one or more "< " lines (32 bytes each for binary data).
-class RecordingDevice final : public Device {
- public:
-  explicit RecordingDevice(Device& inner) : fInner(inner) {}
-  void Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) override {
-    fPending.insert(fPending.end(), bytes.begin(), bytes.end());
-    Recorded recorded(*this, out);
-    fInner.Receive(bytes, recorded);
-  }
-  std::string Text() {
-    FlushRequest();
-    return fText;
-  }
-
- private:
-  class Recorded final : public DeviceOutput {
-   public:
-    Recorded(RecordingDevice& owner, DeviceOutput& out) : fOwner(owner), fOut(out) {}
-    void Send(std::span<const std::uint8_t> bytes) override {
-      fOwner.FlushRequest();
-      const bool text = TranscriptBytes(bytes).front() == '"';
-      for (std::size_t at = 0; at < bytes.size(); at += text ? bytes.size() : 32)
-        fOwner.fText +=
-            "< " +
-            TranscriptBytes(bytes.subspan(
-                at, std::min<std::size_t>(text ? bytes.size() : 32, bytes.size() - at))) +
-            "\n";
-      fOut.Send(bytes);
-    }
-    using DeviceOutput::Send;
-
-   private:
-    RecordingDevice& fOwner;
-    DeviceOutput& fOut;
-  };
-  void FlushRequest() {
-    if (!fPending.empty()) fText += "> " + TranscriptBytes(fPending) + "\n";
-    fPending.clear();
-  }
-
-  Device& fInner;
-  std::string fText;
-  std::vector<std::uint8_t> fPending;  // the request received since the last answer
-};
 
 class FlymasterTranscript : public FlymasterTest {
  protected:
