@@ -12,6 +12,7 @@
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
@@ -86,6 +87,10 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   FileMenu->addAction(ProjectOptionsAction);
   FileMenu->addAction(PreferencesAction);
   FileMenu->addSeparator();
+  fReports = new TReportCommands(
+      *this, [this] { return fProject->IsOpen() ? fProject->GetPureProjectName() : QString(); },
+      FileMenu, this);
+  FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
   CreatePages();
   LanguageMenu = NewMenu(menuBar(), "LanguageMenuAction", "&Language");
@@ -127,6 +132,7 @@ void TMainForm::TranslateWindow() {
   fTracks->TranslateViews();
   RetranslateProject();
   fStatistics->Retranslate();
+  fReports->Rebuild();  // the templates follow the interface language
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the map and the information window's title.
 }
@@ -224,6 +230,7 @@ void TMainForm::ProjectClosed() {
   fTracks->Clear();
   Pages->Clear();
   fStatistics->Refresh();
+  fReports->Rebuild();
   UpdateCaption();
 }
 

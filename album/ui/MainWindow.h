@@ -19,6 +19,7 @@ class TEarthCommands;
 class TPictureCommands;
 class TStatisticsPage;
 class TRecordsPage;
+class TReportCommands;
 class TRoutesPage;
 class TTracksPage;
 class TWaypointsPage;
@@ -83,6 +84,8 @@ class TMainForm : public QMainWindow, private IPageHost {
   TWaypointsPage& Waypoints() { return *fWaypoints; }
   TStatisticsPage& Statistics() { return *fStatistics; }
   TPictureCommands& PictureCommands() { return *fPictures; }
+  // The Print submenu with the reports, the preview and the template editor.
+  TReportCommands& Reports() { return *fReports; }
   // Deletes the selected record or track, by the page shown.
   void DeleteCommand();
   // Rebuilds the record list, the track list and the views from the open project.
@@ -159,4 +162,5 @@ class TMainForm : public QMainWindow, private IPageHost {
   TEarthCommands* fEarth = nullptr;
   TStatisticsPage* fStatistics = nullptr;
   TPictureCommands* fPictures = nullptr;
+  TReportCommands* fReports = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordViewer.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
@@ -193,5 +194,6 @@ void TMainForm::RefreshViews() {
   fRoutes->RefreshRouteList();
   fStatistics->Refresh();
   RestoreViewState();
+  fReports->Rebuild();
   SetActionsEnabled();
 }
