@@ -21,7 +21,7 @@ double Dist(const TGpsPoint& a, const TGpsPoint& b) {
 // within [2 R h, 2 R h / sqrt(1 - h²)].
 void SphereBounds(const TGpsPoint& a, const TGpsPoint& b, double& least, double& most) {
   constexpr double kR = 6371000, kDeg = M_PI / 180;
-  auto unit = [](const TGpsPoint& p, double (&u)[3]) {
+  auto unit = [](const TGpsPoint& p, double(&u)[3]) {
     const double lat = p.latitude * kDeg, lon = p.longitude * kDeg;
     u[0] = std::cos(lat) * std::cos(lon);
     u[1] = std::cos(lat) * std::sin(lon);
