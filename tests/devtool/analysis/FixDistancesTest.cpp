@@ -42,7 +42,7 @@ TEST(ClosingPairs, FindsTheLeastDistanceBelowTheLimitOrSaysThereIsNone) {
   PairDistances distances(points);
   const int last = static_cast<int>(points.size()) - 1;
   // Start ranges and finish ranges across runs of 16 and of 256, and single fixes.
-  const int ranges[][4] = {{0, 40, 300, last}, {0, 0, last, last}, {250, 270, 271, 520},
+  const int ranges[][4] = {{0, 40, 300, last},  {0, 0, last, last},   {250, 270, 271, 520},
                            {17, 255, 256, 257}, {100, 400, 401, 699}, {0, 350, 351, last}};
   for (const auto& r : ranges) {
     double least = std::numeric_limits<double>::infinity();
@@ -51,8 +51,8 @@ TEST(ClosingPairs, FindsTheLeastDistanceBelowTheLimitOrSaysThereIsNone) {
         least = std::min(least, EllipsoidDistance(points[s], points[f]));
     // Above the least, at it (nothing lies below), and a limit that rules everything out.
     for (double limit : {std::numeric_limits<double>::infinity(), least + 1, least, least / 2}) {
-      SCOPED_TRACE(testing::Message() << r[0] << ".." << r[1] << " to " << r[2] << ".." << r[3]
-                                      << " below " << limit);
+      SCOPED_TRACE(testing::Message()
+                   << r[0] << ".." << r[1] << " to " << r[2] << ".." << r[3] << " below " << limit);
       double found = limit;
       int start = -1, finish = -1;
       const bool any = closings.Least(distances, r[0], r[1], r[2], r[3], found, start, finish);
