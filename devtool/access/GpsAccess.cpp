@@ -230,6 +230,10 @@ void SetCommandLineTimeout(int seconds) {
 }
 
 int ConnectTries() {
+  return ConnectTries(30);
+}
+
+int ConnectTries(int defaultTries) {
   const int timeout = gCommandLineTimeout.load();
-  return timeout > 0 ? timeout : 30;
+  return timeout > 0 ? timeout : defaultTries;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A fixture for the transfers of a serial protocol family: the simulated unit on a new in-memory
-// line, the transfer run through the GPS access worker, and what the user saw (boxes, status,
-// product and host texts).
+// line (or on a pseudo-terminal through the real port code), the transfer run through the GPS
+// access worker, and what the user saw (boxes, status, product and host texts).
 
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/MemoryLine.h"
 #include "devtool/access/Pause.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/TransferRun.h"
 
@@ -23,6 +24,7 @@ struct SerialRun {
   std::vector<std::string> boxes;  // "caption: text"
   std::vector<std::string> status, notes, product;
   TrackLogDescription description;
+  std::string signedIgc;  // the IGC file the unit signed itself, when it sent one
   bool portClosed = false;
 };
 
@@ -55,28 +57,61 @@ class SerialTransferTest : public ::testing::Test {
     Simulator simulator(link, device, line);
     simulator.Start();
     SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
+    SerialRun r = Record(function, std::move(data), std::move(during));
+    if (opener) SetPortOpener(previous);
+    simulator.Stop();
+    r.portClosed = !memory->HostOpen();
+    return r;
+  }
+
+  // Runs one transfer against device on pty, opened as a real serial port (termios); during as
+  // with Run.
+  SerialRun RunOnPty(PseudoTerminal& pty, Device& device, int function, std::any data = {},
+                     SimFaults line = {}, std::function<void()> during = {}) {
+    Simulator simulator(pty, device, line);
+    simulator.Start();
+    SerialPortOpener* previous = SetPortOpener(nullptr);
+    SetSettingText(Setting::PortName, pty.SlavePath());
+    SerialRun r = Record(function, std::move(data), std::move(during));
+    SetPortOpener(previous);
+    SetSettingText(Setting::PortName, kPort);
+    simulator.Stop();
+    return r;
+  }
+
+  // The protocol type of the runs that follow.
+  void SetType(int type) { fType = type; }
+
+  int fSubParameter = 0;  // of the runs that follow
+  ScopedDriverUi fUi;
+  int fTransferLimitMs = 20000;  // a transfer still running after this long is stopped
+  ScopedPauses fPauses;  // pauses cost no time
+  MemoryPortOpener fOpener;
+
+ private:
+  // Runs the transfer on the port the settings name and records what the user saw.
+  SerialRun Record(int function, std::any data, std::function<void()> during) {
     fUi->Clear();
     TransferRecorder recorder;
     TransferRequest request;
     request.function = function;
     request.type = fType;
+    request.subParameter = fSubParameter;
     request.owner = &recorder;
     request.data = std::move(data);
     SerialRun r;
-    TrackLogDescription* description = &r.description;
+    SerialRun* out = &r;
     std::jthread side;
     if (during) side = std::jthread(during);
     r.run = RunTransfer(
-        [this, description](GpsAccessBlock& block) {
+        [this, out](GpsAccessBlock& block) {
           const int result = fRoutine(block);
-          *description = block.description;
+          out->description = block.description;
+          out->signedIgc = block.signedIgc;
           return result;
         },
-        std::move(request), 20000);
+        std::move(request), fTransferLimitMs);
     if (side.joinable()) side.join();
-    if (opener) SetPortOpener(previous);
-    simulator.Stop();
-    r.portClosed = !memory->HostOpen();
     for (const auto& box : fUi->Boxes())
       r.boxes.push_back(box.caption + ": " + box.text);
     using Kind = TransferRecorder::Kind;
@@ -86,11 +121,6 @@ class SerialTransferTest : public ::testing::Test {
     return r;
   }
 
-  ScopedDriverUi fUi;
-  ScopedPauses fPauses;  // pauses cost no time
-  MemoryPortOpener fOpener;
-
- private:
   TransferRoutine fRoutine;
   int fType;
   int fTimeout;

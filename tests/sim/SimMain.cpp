@@ -3,8 +3,10 @@
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
 //                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
-//                --magellan [POINTS [WAYPOINTS]] [--model N]] [--baud N] [--link PATH]
-//               [--quiet]
+//                --magellan [POINTS [WAYPOINTS]] [--model N] |
+//                --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] |
+//                --digifly [FIXES] | --topnav [POINTS] [--mxp] | --graviter [POINTS] |
+//                --dsx [POINTS]] [--baud N] [--link PATH] [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
@@ -13,17 +15,31 @@
 // POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
 // 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
 // waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
-// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --baud paces the
-// answers to a line of that speed;
+// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --ascent plays an Ascent
+// instrument holding three flights of FIXES fixes each (default 3600), half an hour apart, with
+// firmware N (default 1300: flash memory blocks; 1356 to 1999 and from 2368 on: IGC text
+// blocks). --iqbasic plays a Flytec 6015 holding three flights of FIXES fixes each (default 3600)
+// and WAYPOINTS waypoints (default 20). --digifly plays a Leonardo Pro holding three flights of
+// FIXES fixes each (default 3600). --topnav plays an XC Trainer that sends a TNCM track log of
+// POINTS fixes (default 3600, GPS altitudes, as a Top Navigator logs them too) on its own, again
+// every 5 s (with --mxp an MXP log, as for "xct_mxp"). --graviter plays a Graviter whose memory holds two
+// tracks of POINTS fixes (default 3000). --dsx plays a DSX instrument holding two flights of
+// POINTS fixes (default 3000). --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
+#include "tests/sim/AscentSim.h"
+#include "tests/sim/DigiflySim.h"
+#include "tests/sim/DsxSim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/GraviterSim.h"
+#include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/sim/TopNavSim.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -48,7 +64,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
                "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
-               "--magellan [POINTS [WAYPOINTS]] [--model N]] "
+               "--magellan [POINTS [WAYPOINTS]] [--model N] | --ascent [FIXES] [--firmware N] | "
+               "--iqbasic [FIXES [WAYPOINTS]] | --digifly [FIXES] | --topnav [POINTS] [--mxp] | "
+               "--graviter [POINTS] | --dsx [POINTS]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -99,6 +117,14 @@ int main(int argc, char** argv) {
   int flymasterGeneration = -1, flymasterFixes = 3600;
   bool magellan = false;
   int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
+  bool ascent = false;
+  int ascentFixes = 3600, ascentFirmware = 1300;
+  bool iqbasic = false;
+  int iqbasicFixes = 3600, iqbasicWaypoints = 20;
+  bool digifly = false;
+  int digiflyFixes = 3600;
+  int topnavPoints = -1, graviterPoints = -1, dsxPoints = -1;
+  bool mxp = false;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -124,6 +150,26 @@ int main(int argc, char** argv) {
       magellan = true;
       if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
       if (number(i + 1)) magellanWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--ascent") {
+      ascent = true;
+      if (number(i + 1)) ascentFixes = std::atoi(argv[++i]);
+    } else if (arg == "--digifly") {
+      digifly = true;
+      if (number(i + 1)) digiflyFixes = std::atoi(argv[++i]);
+    } else if (arg == "--iqbasic") {
+      iqbasic = true;
+      if (number(i + 1)) iqbasicFixes = std::atoi(argv[++i]);
+      if (number(i + 1)) iqbasicWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--firmware" && hasValue) {
+      ascentFirmware = std::atoi(argv[++i]);
+    } else if (arg == "--topnav") {
+      topnavPoints = number(i + 1) ? std::atoi(argv[++i]) : 3600;
+    } else if (arg == "--mxp") {
+      mxp = true;
+    } else if (arg == "--graviter") {
+      graviterPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
+    } else if (arg == "--dsx") {
+      dsxPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
     } else if (arg == "--model" && hasValue) {
       magellanModel = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
@@ -164,8 +210,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) +
-          int(flymasterGeneration >= 0) >
+  if (int(garmin) + int(mtk) + int(magellan) + int(ascent) + int(iqbasic) + int(digifly) +
+          int(!script.empty()) + int(flymasterGeneration >= 0) + int(topnavPoints > 0) +
+          int(graviterPoints > 0) + int(dsxPoints > 0) >
       1)
     return Usage();
   EchoDevice echo;
@@ -190,10 +237,43 @@ int main(int argc, char** argv) {
   if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
   if (magellanModel > 0) magellanState.model = magellanModel;
   MagellanUnitDevice magellanDevice(magellanState);
+  AscentUnitState ascentState;
+  if (ascent) FillDemoAscentUnit(ascentState, {ascentFixes, ascentFixes, ascentFixes});
+  ascentState.firmware = ascentFirmware;
+  AscentDevice ascentDevice(ascentState);
+  IqBasicUnitState iqbasicState;
+  if (iqbasic)
+    FillDemoIqBasicUnit(iqbasicState, {iqbasicFixes, iqbasicFixes, iqbasicFixes}, iqbasicWaypoints);
+  IqBasicDevice iqbasicDevice(iqbasicState);
+  DigiflyUnitState digiflyState;
+  if (digifly) FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+  DigiflyDevice digiflyDevice(digiflyState);
+  TopNavUnitState topnavState;
+  if (topnavPoints > 0) {
+    const TrackPoints points = DemoTopNavPoints(topnavPoints);
+    topnavState.log = mxp ? MxpLogText(points, true, 0x1234, 2) : TncmLogText(points, 0x1234, '1');
+    topnavState.repeatMs = 5000;
+    topnavState.go = true;
+  }
+  TopNavDevice topnavDevice(topnavState);
+  GraviterUnitState graviterState;
+  if (graviterPoints > 0)
+    BuildGraviterMemory(graviterState,
+                        {DemoGraviterTrack(graviterPoints, 2), DemoGraviterTrack(graviterPoints, 3)});
+  GraviterDevice graviterDevice(graviterState);
+  DsxUnitState dsxState;
+  if (dsxPoints > 0) FillDemoDsxUnit(dsxState, {dsxPoints, dsxPoints});
+  DsxDevice dsxDevice(dsxState);
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
                    : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
                    : magellan                ? static_cast<Device&>(magellanDevice)
+                   : ascent                  ? static_cast<Device&>(ascentDevice)
+                   : iqbasic                 ? static_cast<Device&>(iqbasicDevice)
+                   : digifly                 ? static_cast<Device&>(digiflyDevice)
+                   : topnavPoints > 0        ? static_cast<Device&>(topnavDevice)
+                   : graviterPoints > 0      ? static_cast<Device&>(graviterDevice)
+                   : dsxPoints > 0           ? static_cast<Device&>(dsxDevice)
                    : script.empty()          ? static_cast<Device&>(echo)
                                              : scripted;
   LoggingDevice logging(played, quiet);
@@ -206,6 +286,7 @@ int main(int argc, char** argv) {
   simulator.Start();
   while (!gStop)
     ::pause();
+  topnavState.quit = true;
   simulator.Stop();
   if (!link.empty()) ::unlink(link.c_str());
   if (!script.empty())
