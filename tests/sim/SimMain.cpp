@@ -21,7 +21,7 @@
 // firmware N (default 1300: flash memory blocks; 1356 to 1999 and from 2368 on: IGC text
 // blocks). --iqbasic plays a Flytec 6015 holding three flights of FIXES fixes each (default 3600)
 // and WAYPOINTS waypoints (default 20). --digifly plays a Leonardo Pro holding three flights of
-// FIXES fixes each (default 3600). --baud paces the
+// FIXES fixes each (default 3600), 20 user and 10 competition waypoints. --baud paces the
 // answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
@@ -229,7 +229,11 @@ int main(int argc, char** argv) {
     FillDemoIqBasicUnit(iqbasicState, {iqbasicFixes, iqbasicFixes, iqbasicFixes}, iqbasicWaypoints);
   IqBasicDevice iqbasicDevice(iqbasicState);
   DigiflyUnitState digiflyState;
-  if (digifly) FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+  if (digifly) {
+    FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+    FillDemoDigiflyWaypoints(digiflyState, 0, 20);
+    FillDemoDigiflyWaypoints(digiflyState, 1, 10);
+  }
   DigiflyDevice digiflyDevice(digiflyState);
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
                    : mtk                     ? static_cast<Device&>(mtkDevice)
