@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -668,6 +669,38 @@ TEST_F(NavdropCommandLine, DownloadsDigiflyFlights) {
   EXPECT_EQ(run.notifications.last(), "Transfer completed");
   const QString gpx = Babel(plt, "ozi", "gpx", Path("digifly.gpx"));
   EXPECT_EQ(gpx.count("<trkpt"), 1200);
+}
+
+// A Leonardo Pro's competition waypoints read into a file GPSBabel reads, and sent back to a unit
+// whose competition list is empty; its user list stays as it was.
+TEST_F(NavdropCommandLine, ReadsAndUploadsDigiflyCompetitionWaypoints) {
+  DigiflyUnitState state;
+  FillDemoDigiflyWaypoints(state, 0, 3);
+  FillDemoDigiflyWaypoints(state, 1, 8);
+  DigiflyDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString wpt = Path("digifly.wpt");
+  Outcome run = Navdrop({"/com=" + Port(), "/gps=leonardo", "/overwrite", "/win=0",
+                         "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + wpt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_FALSE(run.notifications.isEmpty());
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  const QString gpx = Babel(wpt, "ozi", "gpx", Path("digifly-wpt.gpx"));
+  EXPECT_EQ(gpx.count("<wpt "), 8);
+  EXPECT_TRUE(gpx.contains("WP07")) << gpx.left(400).toStdString();
+
+  std::fill(state.waypointMemory.begin() + 93 * 44, state.waypointMemory.end(), 0xFF);
+  run = Navdrop({"/com=" + Port(), "/gps=leonardo", "/win=0", "/exit", "/wr_wpt=" + wpt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(state.waypointWrites, 8);
+  DigiflyWaypoint w;
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 7, w));
+  EXPECT_EQ(w.identifier, "WP07");
+  EXPECT_NEAR(w.altitude, 1175, 1);  // the file holds feet
+  EXPECT_FALSE(GetDigiflyWaypoint(state, 1, 8, w));
+  EXPECT_TRUE(GetDigiflyWaypoint(state, 0, 2, w));
 }
 
 // Top Navigator, Graviter and DSX units as the album meets them: each track log comes down
