@@ -162,6 +162,15 @@ TPortOutcome RunGpsBabelRead(const TTransferRequest& r, int port, bool waypoints
   const QString device = GpsDevices().value(r.device).displayName;
   const TAgentResult run = RunAgent(
       program, GpsBabelDeviceReadArguments(device, r.baud, portName, gpxFile, waypoints), 0, hooks);
+  // The two streams arrive in pieces that may cut each other's lines: the last count comes from
+  // each stream whole, after its last announcement.
+  for (const QByteArray* stream : {&run.out, &run.err}) {
+    const qsizetype from = std::max<qsizetype>(0, stream->lastIndexOf(announce));
+    const int counted = int(stream->mid(from).count(tag));
+    if (counted <= records) continue;
+    records = counted;
+    view.ShowProgress(std::max(total, records), records);
+  }
   const TPortOutcome outcome = JudgeGpsBabel(run, QFileInfo::exists(gpxFile));
   if (!outcome.ok) QFile::remove(gpxFile);
   return outcome;
