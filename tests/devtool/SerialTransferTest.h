@@ -60,6 +60,7 @@ class SerialTransferTest : public ::testing::Test {
     TransferRequest request;
     request.function = function;
     request.type = fType;
+    request.subParameter = fSubParameter;
     request.owner = &recorder;
     request.data = std::move(data);
     SerialRun r;
@@ -89,6 +90,7 @@ class SerialTransferTest : public ::testing::Test {
   ScopedDriverUi fUi;
   ScopedPauses fPauses;  // pauses cost no time
   MemoryPortOpener fOpener;
+  int fSubParameter = 0;  // of the transfers Run starts
 
  private:
   TransferRoutine fRoutine;

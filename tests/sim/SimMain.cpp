@@ -3,7 +3,8 @@
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
 //                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
-//                --magellan [POINTS [WAYPOINTS]] [--model N]] [--baud N] [--link PATH]
+//                --magellan [POINTS [WAYPOINTS]] [--model N] | --mlr [POINTS [WAYPOINTS]] |
+//                --mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] [--baud N] [--link PATH]
 //               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
@@ -13,7 +14,11 @@
 // POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
 // 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
 // waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
-// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --baud paces the
+// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --mlr plays an MLR
+// unit (SP24, software 2.72) with POINTS points (default 1000) and WAYPOINTS waypoints (default
+// 20); --mlr-fast the same unit in fast mode, sending its waypoints as $GPWPL sentences after the
+// product request; --tracklogger a Tracklogger with POINTS points that loses one frame in the
+// middle, so the restart shows. --baud paces the
 // answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
@@ -21,6 +26,7 @@
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/MagellanSim.h"
+#include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
@@ -48,7 +54,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
                "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
-               "--magellan [POINTS [WAYPOINTS]] [--model N]] "
+               "--magellan [POINTS [WAYPOINTS]] [--model N] | --mlr [POINTS [WAYPOINTS]] | "
+               "--mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
   int flymasterGeneration = -1, flymasterFixes = 3600;
   bool magellan = false;
   int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
+  enum class MlrKind { None, Mlr, Fast, Tracklogger } mlrKind = MlrKind::None;
+  int mlrPoints = 1000, mlrWaypoints = 20;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -124,6 +133,16 @@ int main(int argc, char** argv) {
       magellan = true;
       if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
       if (number(i + 1)) magellanWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--mlr") {
+      mlrKind = MlrKind::Mlr;
+      if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
+      if (number(i + 1)) mlrWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--mlr-fast") {
+      mlrKind = MlrKind::Fast;
+      if (number(i + 1)) mlrWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--tracklogger") {
+      mlrKind = MlrKind::Tracklogger;
+      if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
     } else if (arg == "--model" && hasValue) {
       magellanModel = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
@@ -165,7 +184,7 @@ int main(int argc, char** argv) {
   }
 
   if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) +
-          int(flymasterGeneration >= 0) >
+          int(flymasterGeneration >= 0) + int(mlrKind != MlrKind::None) >
       1)
     return Usage();
   EchoDevice echo;
@@ -190,7 +209,17 @@ int main(int argc, char** argv) {
   if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
   if (magellanModel > 0) magellanState.model = magellanModel;
   MagellanUnitDevice magellanDevice(magellanState);
+  MlrUnitState mlrState;
+  FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
+  mlrState.fastMode = mlrKind == MlrKind::Fast;
+  if (mlrKind == MlrKind::Tracklogger) {
+    mlrState.logIt = true;
+    mlrState.product = "TRACKLOGGER";
+    mlrState.corruptFrameAtPoint = mlrPoints / 2;
+  }
+  MlrUnitDevice mlrDevice(mlrState);
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
+                   : mlrKind != MlrKind::None ? static_cast<Device&>(mlrDevice)
                    : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
                    : magellan                ? static_cast<Device&>(magellanDevice)
