@@ -229,6 +229,10 @@ void SetCommandLineTimeout(int seconds) {
   gCommandLineTimeout.store(seconds);
 }
 
+int CommandLineTimeout() {
+  return gCommandLineTimeout.load();
+}
+
 int ConnectTries() {
   const int timeout = gCommandLineTimeout.load();
   return timeout > 0 ? timeout : 30;

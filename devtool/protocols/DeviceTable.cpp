@@ -10,6 +10,7 @@
 #include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/mlr/MlrRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
+#include "devtool/protocols/syride/SyrideRoutines.h"
 
 #include <initializer_list>
 
@@ -61,7 +62,8 @@ constexpr DeviceFamily kFamilies[] = {
      fc::kDigifly, DL::Serial, nullptr},
     {pt::kUnused, "not used", 0, fc::kNone, DL::None, nullptr},
     {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial, nullptr},
-    {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid, nullptr},
+    {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid,
+     syride::SyrideTransfer},
 };
 static_assert(std::size(kFamilies) == kProtocolTypeCount, "one row per protocol type");
 
