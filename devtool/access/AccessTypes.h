@@ -13,7 +13,7 @@ constexpr int kWritePilotData = 5;  // pilot data or owner name set beforehand b
 constexpr int kSendWaypointsAsTrack = 6;
 constexpr int kUploadAirspaces = 7;
 constexpr int kReadAirspaceList = 8;
-constexpr int kReadFlightList = 9;
+constexpr int kReadFlightList = 9;  // leaves std::vector<FlightListEntry> (core/Notify.h)
 constexpr int kEraseWaypoints = 10;
 }  // namespace access_function
 constexpr int kAccessFunctionCount = 11;

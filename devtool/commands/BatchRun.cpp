@@ -1,7 +1,5 @@
 #include "devtool/commands/BatchRun.h"
 
-#include "devtool/airspace/AirspaceCommands.h"
-
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/HandOver.h"
@@ -202,6 +200,41 @@ int WriteWaypointList(const BatchCommand& command, const Waypoints& waypoints,
 }
 
 // Reads the waypoints to upload; false after the error.
+// The flight list of a FLIGHTLIST run: sent to the host window as one notification followed by
+// "Transfer completed", or written to the NOTIFY path (replaced with OVERWRITE, else a new
+// file). A failed read reaches the host as "Transfer completed (error)". Gives whether the list
+// was delivered.
+bool DeliverFlightList(const BatchCommand& command, const TransferResult& result) {
+  const auto* entries = std::any_cast<std::vector<FlightListEntry>>(&result.data);
+  const bool toHost = command.host != nullptr;
+  std::string text;
+  if (result.result < 0 || !entries || BuildFlightListText(*entries, !toHost, text) < 0) {
+    if (toHost) NotifyHost("Transfer completed (error)");
+    return false;
+  }
+  if (toHost) {
+    NotifyHost(text);
+    NotifyHost("Transfer completed");
+    return true;
+  }
+  if (command.notifyPath.empty()) return false;
+  const FileCreation creation = command.overwrite ? FileCreation::Replace : FileCreation::New;
+  std::string why;
+  switch (WriteFileSafely(command.notifyPath, text, creation, &why)) {
+    case FileWriteResult::Written:
+      return true;
+    case FileWriteResult::Exists:
+      ShowErrorBox("Save flight list", "File open error, possibly already existing");
+      return false;
+    case FileWriteResult::CreateFailed:
+      ShowErrorBox("Save flight list", "File open error");
+      return false;
+    default:
+      ShowErrorBox("Save flight list", why.empty() ? "File write error" : "File write error: " + why);
+      return false;
+  }
+}
+
 bool ReadUploadFile(const BatchCommand& command, Waypoints& waypoints) {
   std::string bytes;
   if (const int code = ReadWholeFile(command.fileName, bytes); code != 0) {
@@ -426,6 +459,13 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
     NotifyHost("Transfer started");
     return 0;
   }
+  if (a == BatchAction::FlightList) {
+    if (StartGpsAccess(lines, access_function::kReadFlightList, type, parameter, done, {}) != 0)
+      return refused();
+    session.busy = true;
+    NotifyHost("Transfer started");
+    return 0;
+  }
   if (a == BatchAction::WriteAirspaces) {
     // Every airspace of the file is sent; the list shows them when the window stays.
     session.airspaces.clear();
@@ -468,6 +508,14 @@ int FinishBatchAction(DriverSession& session, TransferResult& result, ITransferC
     return 0;
   }
   const BatchAction a = command->action;
+  if (a == BatchAction::FlightList) {
+    session.busy = false;
+    const bool sent = DeliverFlightList(*command, result);
+    if (!sent) SetLastTransferFailed(true);
+    if (command->exitWhenDone) return 1;
+    SetBatchCommand(nullptr);
+    return 0;
+  }
   if (IsTrackDownload(a)) {
     ok = FinishTrackLogRead(session, result, lines) >= 0 &&
          (a == BatchAction::IgcLog ? WriteIgcLog(*command, chooser, lines)

@@ -45,7 +45,9 @@ int StartTrackLogRead(DriverSession& session, ITransferContext* lines, int type,
                       CompletionCallback completion) {
   if (!CheckNotBusy(session, "Read track log")) return -1;
   const TrackLog& log = CurrentTrackLog();
-  if (!log.points.empty() && !log.saved && !CurrentBatchCommand() &&
+  // Reading all tracks of a Brauniger/Flytec goes into a KML file and leaves the log alone.
+  const bool replacesLog = type != protocol_type::kBraunigerAllTracks;
+  if (replacesLog && !log.points.empty() && !log.saved && !CurrentBatchCommand() &&
       ShowQuestionBox("Unsaved track log", "Continue without saving current track log ?") !=
           platform::mbOK)
     return -1;

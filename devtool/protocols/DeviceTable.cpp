@@ -48,7 +48,7 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kXcTrainerMxp, "XC Trainer, MXP protocol", Functions({1}), fc::kTopNavigator, DL::Serial,
      nullptr},
     {pt::kBraunigerAllTracks, "Brauniger/Flytec, all tracks in one run", Functions({1}),
-     fc::kBrauniger, DL::Serial, nullptr},
+     fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial,
      flymaster::FlymasterTransfer},
     {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},

@@ -16,6 +16,7 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/files/KmlAnimationFile.h"
 #include "devtool/protocols/DeviceDetection.h"
+#include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/flymaster/TrackList.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
@@ -55,6 +56,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <mutex>
 
@@ -97,6 +99,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 NavdropWindow::~NavdropWindow() {
   EndTransfer();
   brauniger::SetTrackChooser({});
+  brauniger::SetKmlFileChooser({});
   flymaster::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
@@ -456,33 +459,43 @@ void NavdropWindow::EndTransfer() {
 
 namespace {
 
-// Shows "Track List" with lines on the window's thread while the transfer's thread waits; the
-// rows chosen, or nothing when the user cancelled or the window is closing.
-std::optional<std::vector<int>> AskTrackRows(
-    const std::shared_ptr<NavdropWindow::ChooserWait>& wait, const QPointer<NavdropWindow>& self,
-    const std::vector<std::string>& lines) {
+// Runs ask on the window's thread while the transfer's thread waits; its answer, or nothing when
+// the window is closing.
+template <typename T>
+std::optional<T> AskOnWindowThread(const std::shared_ptr<NavdropWindow::ChooserWait>& wait,
+                                   const QPointer<NavdropWindow>& self,
+                                   std::function<std::optional<T>(NavdropWindow*)> ask) {
   struct Answer {
     bool done = false;
-    std::optional<std::vector<int>> rows;
+    std::optional<T> value;
   };
   const auto answer = std::make_shared<Answer>();
   std::unique_lock lock(wait->mutex);
   if (wait->closing || !self) return std::nullopt;
   QMetaObject::invokeMethod(
       self.data(),
-      [self, wait, answer, lines] {
-        std::optional<std::vector<int>> rows =
-            self ? ChooseInstrumentTracks(self, T("Track List"), lines) : std::nullopt;
+      [self, wait, answer, ask] {
+        std::optional<T> value = self ? ask(self.data()) : std::nullopt;
         {
           std::lock_guard guard(wait->mutex);
-          answer->rows = std::move(rows);
+          answer->value = std::move(value);
           answer->done = true;
         }
         wait->changed.notify_all();
       },
       Qt::QueuedConnection);
   wait->changed.wait(lock, [&] { return answer->done || wait->closing; });
-  return answer->done ? answer->rows : std::nullopt;
+  return answer->done ? answer->value : std::nullopt;
+}
+
+// Shows "Track List" with lines; the rows chosen, or nothing when the user cancelled or the
+// window is closing.
+std::optional<std::vector<int>> AskTrackRows(
+    const std::shared_ptr<NavdropWindow::ChooserWait>& wait, const QPointer<NavdropWindow>& self,
+    const std::vector<std::string>& lines) {
+  return AskOnWindowThread<std::vector<int>>(wait, self, [lines](NavdropWindow* window) {
+    return ChooseInstrumentTracks(window, T("Track List"), lines);
+  });
 }
 
 }  // namespace
@@ -518,6 +531,18 @@ void NavdropWindow::InstallTrackChooser() {
           if (row >= 0 && row < static_cast<int>(indices.size()))
             chosen.push_back(indices[static_cast<std::size_t>(row)]);
         return chosen;
+      });
+  brauniger::SetKmlFileChooser(
+      [wait, self](const std::string& proposedName) -> std::optional<std::string> {
+        return AskOnWindowThread<std::string>(
+            wait, self, [proposedName](NavdropWindow* window) -> std::optional<std::string> {
+              std::optional<std::string> path = window->Dialogs().AskSaveFile(
+                  "Save track logs", "GoogleEarth files (*.kml)",
+                  SettingText(Setting::GoogleDir), proposedName);
+              if (path && path->find('.', path->find_last_of('/') + 1) == std::string::npos)
+                *path += ".kml";
+              return path;
+            });
       });
 }
 

@@ -36,6 +36,7 @@ class NavdropWindow final : public QMainWindow {
   // the window's own.
   void SetDialogs(IDriverDialogs* dialogs);
   void SetSplitChooser(ISplitLogChooser* chooser);
+  IDriverDialogs& Dialogs() const { return *fDialogs; }
 
   DriverSession& Session() { return fSession; }
   // The status and product lines, which also pass a transfer's notifications to the host.

@@ -7,6 +7,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Notify.h"
 #include "devtool/protocols/brauniger/AirspaceTransfer.h"
+#include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/TrackDownload.h"
 #include "devtool/protocols/brauniger/WaypointTransfer.h"
 #include "devtool/tracklog/TrackLog.h"
@@ -128,6 +129,7 @@ int Transfer(GpsAccessBlock& block) {
   }
   switch (block.function) {
     case fn::kReadTrackLog:
+      if (block.type == protocol_type::kBraunigerAllTracks) return ReadAllTracksToKml(link, product);
       return ReadTrackLog(link, product);
     case fn::kReadFlightList:
       return ReadFlightList(link, product);

@@ -1,6 +1,6 @@
 #pragma once
 // The Brauniger/Flytec transfers as worker routines of the GPS access layer (protocol type 4):
-// read track log, read flight list, read and write waypoints, upload airspaces, read the
+// read track log (with type 11: every chosen flight into one KML file, AllTracksKml.h), read flight list, read and write waypoints, upload airspaces, read the
 // airspace list. The device table lists them.
 //
 // Records in block.data: a track log read leaves a TrackLog (points, the first flight's IGC

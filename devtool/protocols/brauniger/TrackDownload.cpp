@@ -150,6 +150,43 @@ int IgcLineHandler::BRecord(std::string_view line) {
   return 0;
 }
 
+int ReceiveTrack(Link& link, int silenceMs, std::string_view caption, IgcLineHandler& handler,
+                 std::string* text, const std::function<void(std::size_t)>& progress) {
+  GpsAccessBlock& block = link.Block();
+  std::vector<std::uint8_t> bytes;
+  for (;;) {
+    if (block.context.Aborted()) {
+      ShowAccessStatus(block, "Transfer aborted");
+      return -1;
+    }
+    const ReadResult r = link.Read(bytes, silenceMs);
+    if (r == ReadResult::PortError) {
+      ReportAccessError(block, "E203 COM port read error", caption);
+      return -1;
+    }
+    if (r == ReadResult::Timeout) break;
+    const std::string_view received(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text) text->append(received);
+    const IgcLineHandler::Status s = handler.Feed(received);
+    if (s == IgcLineHandler::Status::BadRecordType) {
+      char message[48];
+      std::snprintf(message, sizeof message, "E205 Bad record type (%02X)", handler.Detail());
+      ReportAccessError(block, message, caption);
+      return -1;
+    }
+    if (s == IgcLineHandler::Status::TooLong) {
+      ReportAccessError(block, "E207 Too long sentence", caption);
+      return -1;
+    }
+    if (s == IgcLineHandler::Status::FormatError) {
+      ReportAccessError(block, FormatPercent("E206 Format error %", handler.Detail()), caption);
+      return -1;
+    }
+    if (progress) progress(handler.Points().size());
+  }
+  return 0;
+}
+
 int MergeTrack(TrackPoints& collected, TrackPoints track, std::string& error) {
   if (track.empty()) return 0;
   if (collected.empty()) {
@@ -213,36 +250,7 @@ int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
       }
     }
     std::size_t shown = 0;
-    std::vector<std::uint8_t> bytes;
-    for (;;) {
-      if (block.context.Aborted()) {
-        ShowAccessStatus(block, "Transfer aborted");
-        return -1;
-      }
-      const ReadResult r = link.Read(bytes, kTrackWaitMs);
-      if (r == ReadResult::PortError) {
-        ReportAccessError(block, "E203 COM port read error", kCaption);
-        return -1;
-      }
-      if (r == ReadResult::Timeout) break;
-      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      if (first) result.igc.append(text);
-      const IgcLineHandler::Status s = handler.Feed(text);
-      if (s == IgcLineHandler::Status::BadRecordType) {
-        char message[48];
-        std::snprintf(message, sizeof message, "E205 Bad record type (%02X)", handler.Detail());
-        ReportAccessError(block, message, kCaption);
-        return -1;
-      }
-      if (s == IgcLineHandler::Status::TooLong) {
-        ReportAccessError(block, "E207 Too long sentence", kCaption);
-        return -1;
-      }
-      if (s == IgcLineHandler::Status::FormatError) {
-        ReportAccessError(block, FormatPercent("E206 Format error %", handler.Detail()), kCaption);
-        return -1;
-      }
-      const std::size_t count = handler.Points().size();
+    const auto progress = [&](std::size_t count) {
       if (count > 0 && shown == 0) {
         ShowAccessStatus(block, "Receiving track log");
         shown = 1;
@@ -259,7 +267,10 @@ int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
         block.context.Notify(FormatPercent("Progress %/?", received));
         ++shown;
       }
-    }
+    };
+    if (ReceiveTrack(link, kTrackWaitMs, kCaption, handler, first ? &result.igc : nullptr,
+                     progress) != 0)
+      return -1;
     if (handler.Points().empty()) {
       ReportAccessError(block, "No points detected", kCaption);
       return -1;

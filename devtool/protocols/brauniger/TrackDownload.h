@@ -7,6 +7,7 @@
 #include "devtool/core/TrackPoint.h"
 #include "devtool/protocols/brauniger/BraunigerConnect.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,13 @@ struct DownloadedFlights {
 // track log") or a stop.
 int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
                     const std::vector<int>& indices, bool list, DownloadedFlights& result);
+
+// Reads one requested flight into handler until silenceMs pass without data, appending the bytes
+// received to *text when given and calling progress with the point count after each chunk.
+// Gives 0, or -1 after "E203 COM port read error", "E205 Bad record type (%02X)", "E206 Format
+// error %", "E207 Too long sentence" (with caption) or a stop.
+int ReceiveTrack(Link& link, int silenceMs, std::string_view caption, IgcLineHandler& handler,
+                 std::string* text, const std::function<void(std::size_t)>& progress);
 
 // Joins a track to the collected points in time order: after them, or before them, with a gap of
 // at most 3600 s; the joined track's first point then continues the segment. Gives 0, or -1 with

@@ -3,6 +3,7 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/core/BatchCommand.h"
+#include "devtool/core/Notify.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/Settings.h"
 #include "devtool/core/StatusText.h"
@@ -186,7 +187,10 @@ int FlymasterTransfer(GpsAccessBlock& block) {
       TrackDirectory directory;
       const int count = ReadTrackList(link, directory);
       if (count < 0) return -1;
-      block.data = directory;
+      std::vector<FlightListEntry> entries(directory.start.size());
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {directory.start[i], directory.duration[i]};
+      block.data = std::move(entries);
       return count;
     }
     case fn::kReadWaypoints: {

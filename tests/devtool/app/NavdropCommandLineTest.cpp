@@ -303,6 +303,47 @@ TEST_F(NavdropCommandLine, SavesABraunigerFlightAsTheInstrumentsIgcFile) {
   EXPECT_GE(gpx.count("<trkpt"), 150);
 }
 
+// FLIGHTLIST hands the instrument's flight list to the host window as one notification, or
+// writes it to the file NOTIFY names; an existing file is kept without OVERWRITE.
+TEST_F(NavdropCommandLine, ReadsTheFlightListForTheHostOrIntoAFile) {
+  {
+    BraunigerDevice device(DemoBraunigerSetup({150, 40}));
+    Simulator sim(pty, device);
+    sim.Start();
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=iqcompeo", "/win=0", "/exit",
+                                 "/notify=" + receiver.Name(), "/flightlist"});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.notifications,
+              QStringList({"Transfer started",
+                           "Flightlist:\n2023.06.10,11:00:00,0:05:00\n2023.06.10,10:43:20,0:01:20\n",
+                           "Transfer completed"}))
+        << run.notifications.join(" | ").toStdString();
+  }
+  FlymasterDevice device(DemoFlymasterSetup(2, {300, 400}));
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString list = Path("flights.txt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=flymaster", "/win=0", "/exit",
+                               "/notify=" + list, "/flightlist"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  QFile file(list);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  file.close();
+  EXPECT_TRUE(text.startsWith("Flightlist:\r\n")) << text.toStdString();
+  EXPECT_EQ(text.count(QRegularExpression("\\d{4}\\.\\d\\d\\.\\d\\d,\\d\\d:\\d\\d:\\d\\d,\\d+:\\d\\d:\\d\\d\r\n")), 2)
+      << text.toStdString();
+  const Outcome again = Navdrop({"/com=" + Port(), "/gps=flymaster", "/win=0", "/exit",
+                                 "/notify=" + list, "/flightlist"});
+  sim.Stop();
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_TRUE(again.err.contains("File open error, possibly already existing"))
+      << again.err.toStdString();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(file.readAll()), text);
+}
+
 TEST_F(NavdropCommandLine, SendsTheAirspacesOfAnOpenAirFile) {
   QFile file(Path("zones.txt"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "devtool/airspace/OpenAirFile.h"
 #include "devtool/core/Notify.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/files/KmlTrackFile.h"
 #include "devtool/protocols/brauniger/AirspaceTransfer.h"
 #include "devtool/protocols/brauniger/TrackDownload.h"
 #include "devtool/protocols/brauniger/WaypointTransfer.h"
@@ -88,6 +89,77 @@ TEST_F(BraunigerTest, FlightsDownloadAsTheInstrumentsSignedIgcAndItsPoints) {
   const QList<QByteArray> rows = gpsbabel.readAllStandardOutput().trimmed().split('\n');
   // The header, then every point twice: GPSBabel makes a GNSS and a pressure altitude track.
   EXPECT_EQ(rows.size(), 1 + 2 * 290);
+}
+
+TEST_F(BraunigerTest, AllTracksGoIntoOneKmlFileTheUserNames) {
+  FastClock clock(25);
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("season.kml")).toStdString();
+  std::string proposed;
+  brauniger::SetKmlFileChooser([&](const std::string& name) -> std::optional<std::string> {
+    proposed = name;
+    return path;
+  });
+  brauniger::SetTrackChooser(
+      [](const std::vector<brauniger::ListedTrack>&) { return std::vector<int>{1, 0}; });
+  BraunigerSetup setup = DemoBraunigerSetup({250, 40});
+  // The older flight has one fix out of time order: the timestamp filter drops it.
+  std::string& older = setup.flights[1].igc;
+  const std::size_t b10 = older.find("\r\nB", older.find("\r\nB") + 300) + 2;
+  const std::size_t b11 = older.find("\r\nB", b10) + 2;
+  const std::string line10 = older.substr(b10, b11 - b10);
+  older.erase(b10, line10.size());
+  older.insert(older.find("\r\nB", b10) + 2, line10);
+  SetSettingNumber(Setting::TimestampFilter, 1);
+  {
+    BraunigerDevice device(setup);
+    const BraunigerRun r = Run(device, fn::kReadTrackLog, {}, {}, nullptr,
+                               protocol_type::kBraunigerAllTracks);
+    ASSERT_EQ(r.run.result, 2) << (r.boxes.empty() ? "" : r.boxes[0]);
+    EXPECT_FALSE(r.run.data.has_value());  // the track log in the window stays as it was
+    EXPECT_EQ(proposed, "2023-06-10.kml");
+    for (const char* text : {"Reading track log 0", "Reading track log 1   (40)",
+                             "Analysing track log 1", "Downloading completed", "File written"})
+      EXPECT_TRUE(Contains(r.status, text)) << text;
+    std::ifstream in(path, std::ios::binary);
+    const std::string kml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kml.rfind(kKmlDocumentHeader, 0), 0u);
+    EXPECT_EQ(kml.substr(kml.size() - std::strlen(kKmlDocumentFooter)), kKmlDocumentFooter);
+    std::vector<KmlTrackText> tracks;
+    std::string error;
+    ASSERT_EQ(FindKmlTracks(kml, tracks, error), 2) << error;
+    const std::size_t expected[] = {250, 39};  // ascending track numbers: the latest first
+    for (std::size_t i = 0; i < 2; ++i) {
+      TrackFileResult track;
+      ASSERT_EQ(DecodeKmlTrack(tracks[i], track, error), static_cast<int>(expected[i])) << error;
+      EXPECT_EQ(track.hashState, kHashVerified);
+      EXPECT_TRUE(track.utc);
+      EXPECT_TRUE(std::is_sorted(track.points.begin(), track.points.end(),
+                                 [](const auto& a, const auto& b) { return a.time < b.time; }));
+    }
+  }
+  {
+    // An existing file is replaced only after "Yes" (the box goes unanswered here: "No").
+    std::ofstream(path, std::ios::binary) << "kept";
+    BraunigerDevice device(setup);
+    const BraunigerRun r = Run(device, fn::kReadTrackLog, {}, {}, nullptr,
+                               protocol_type::kBraunigerAllTracks);
+    EXPECT_EQ(r.run.result, 0);
+    EXPECT_TRUE(Contains(r.boxes, "Read GPS track logs: File already exists. Overwrite ?"));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "kept");
+  }
+  {
+    // Choosing no flight ends the run before any flight is requested.
+    brauniger::SetTrackChooser(
+        [](const std::vector<brauniger::ListedTrack>&) { return std::vector<int>{}; });
+    BraunigerDevice device(setup);
+    const BraunigerRun r = Run(device, fn::kReadTrackLog, {}, {}, nullptr,
+                               protocol_type::kBraunigerAllTracks);
+    EXPECT_EQ(r.run.result, 0);
+    EXPECT_EQ(r.hostWritten.find("$PBRTR,"), std::string::npos);
+  }
 }
 
 TEST_F(BraunigerTest, TrackListRulesByModelAndSoftware) {

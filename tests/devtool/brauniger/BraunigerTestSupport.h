@@ -7,6 +7,7 @@
 #include "devtool/access/Pause.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FastClock.h"
@@ -35,15 +36,17 @@ class BraunigerTest : public ::testing::Test {
     fPreviousOpener = SetPortOpener(&fOpener);
     SetSettingText(Setting::PortName, kPort);
     brauniger::SetTrackChooser({});
+    brauniger::SetKmlFileChooser({});
   }
   void TearDown() override {
     EXPECT_TRUE(WaitForIdle());
     SetPortOpener(fPreviousOpener);
     brauniger::SetTrackChooser({});
+    brauniger::SetKmlFileChooser({});
   }
 
   BraunigerRun Run(Device& device, int function, std::any data = {}, SimFaults line = {},
-                   SerialPortOpener* opener = nullptr) {
+                   SerialPortOpener* opener = nullptr, int type = protocol_type::kBrauniger) {
     fOpener.Remove(kPort);
     fLine = fOpener.Line(kPort);
     MemoryDeviceLink link(fLine);
@@ -54,7 +57,7 @@ class BraunigerTest : public ::testing::Test {
     TransferRecorder recorder;
     TransferRequest request;
     request.function = function;
-    request.type = protocol_type::kBrauniger;
+    request.type = type;
     request.data = std::move(data);
     request.owner = &recorder;
     BraunigerRun r;

@@ -70,6 +70,10 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/gps=garmin", "/wr_ctr=/tmp/zones.txt"}, ""},
       {{"/gps=iqcompeo", "/wr_ctr=/tmp/zones.txt"}, ""},
       {{"/gps=mlr", "/wr_ctr=/tmp/zones.txt"}, "Unsupported GPS for CTR upload"},
+      {{"/gps=iqcompeo", "/usb", "/flightlist", "/notify=/tmp/list.txt"}, ""},
+      {{"/gps=iqcompeo", "/flightlist"}, "Missing notify window for flightlist download"},
+      {{"/gps=garmin", "/flightlist", "/notify=/tmp/list.txt"},
+       "Unsupported GPS for flightlist download"},
   };
   for (const Case& c : cases) {
     std::string line;

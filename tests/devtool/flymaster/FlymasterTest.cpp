@@ -4,6 +4,7 @@
 
 #include "tests/devtool/flymaster/FlymasterTestSupport.h"
 
+#include "devtool/core/Notify.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/protocols/SentenceText.h"
 #include "devtool/protocols/flymaster/FlymasterPoint.h"
@@ -170,11 +171,15 @@ TEST_F(Flymaster, TheFlightListIsHandedBack) {
   FlymasterDevice device(DemoFlymasterSetup(1, {10, 20, 30}));
   const FlymasterRun r = RunMemory(device, fn::kReadFlightList, 1);
   ASSERT_EQ(r.run.result, 3) << FirstBox(r);
-  const TrackDirectory& list = *Records<TrackDirectory>(r);
-  EXPECT_EQ(list.duration[1], 19u);
-  EXPECT_EQ(list.start[0], CalendarToGpsTime(MakeCalendarTime(2023, 7, 14, 10, 0, 0)));
-  EXPECT_EQ(list.Count(), 3);
-  EXPECT_EQ(TrackLine(list, 2), "  2  14.07.2023  10:20:30  00:00:29");
+  const auto& list = *Records<std::vector<FlightListEntry>>(r);
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(list[1].duration, 19u);
+  EXPECT_EQ(list[0].start, CalendarToGpsTime(MakeCalendarTime(2023, 7, 14, 10, 0, 0)));
+  std::string text;
+  EXPECT_EQ(BuildFlightListText(list, false, text), 3);
+  EXPECT_EQ(text,
+            "Flightlist:\n2023.07.14,10:00:00,0:00:09\n2023.07.14,10:10:10,0:00:19\n"
+            "2023.07.14,10:20:30,0:00:29\n");
 }
 
 TEST_F(Flymaster, WaypointsGoBothWaysAndUserTextCannotAddAField) {

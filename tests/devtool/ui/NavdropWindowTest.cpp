@@ -12,6 +12,7 @@
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/Settings.h"
 #include "devtool/files/CsvTrackFile.h"
+#include "devtool/files/KmlTrackFile.h"
 #include "devtool/protocols/DeviceTable.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
@@ -594,6 +595,26 @@ TEST_F(NavdropWindowTest, TheFlightsOfABraunigerInstrumentAreChosenFromItsTrackL
   EXPECT_EQ(CurrentTrackLog().points.size(), 90u);
   EXPECT_EQ(CurrentTrackLog().signedIgc, instrument.flights[0].igc);
   EXPECT_EQ(window.Session().view, ViewMode::TrackLog);
+  EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
+
+  // "Read all IQ Tracks": the chosen flights go into one KML file, one folder each, and the log
+  // in the window stays.
+  played.Start();
+  dialogs.paths.push_back(Path("season"));
+  WhenShown("InstrumentTracks", [](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("lines");
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  RunTransfer("readAllIq");
+  played.Stop();
+  QFile kml(QString::fromStdString(Path("season.kml")));
+  ASSERT_TRUE(kml.open(QIODevice::ReadOnly));
+  std::vector<KmlTrackText> tracks;
+  std::string error;
+  EXPECT_EQ(FindKmlTracks(kml.readAll().toStdString(), tracks, error), 2) << error;
+  EXPECT_EQ(CurrentTrackLog().points.size(), 90u);
   EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
 }
 
