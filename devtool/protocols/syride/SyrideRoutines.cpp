@@ -6,6 +6,7 @@
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/GpsAccessBlock.h"
 #include "devtool/access/HidDevice.h"
+#include "devtool/access/UsbDevice.h"
 #include "devtool/core/Clock.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/protocols/flymaster/TrackList.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -222,21 +224,26 @@ class Session {
 std::unique_ptr<HidDevice> OpenUnit(GpsAccessBlock& block, int& model) {
   const int timeout = CommandLineTimeout();
   const int tries = timeout > 0 ? timeout : 10;
+  int error = 0;
   for (int left = tries; left > 0; --left) {
     ShowAccessStatus(block, FormatPercent("Requesting product info (%)", left));
-    int error = 0;
     std::unique_ptr<HidDevice> device = HidOpener().OpenSyride(model, error);
     if (device) {
       TraceText("Product: " + device->ProductString() + "\r\n");
       return device;
     }
-    if (block.StopRequested() || block.context.Aborted()) {
+    if (block.context.Aborted()) {
       ShowAccessStatus(block, "Transfer aborted");
       return nullptr;
     }
     if (left > 1) PauseWorker(block, 1000);
   }
-  ReportAccessError(block, "No valid response from GPS", kProductCaption);
+  // A unit the user may not open says how to cure it.
+  ReportAccessError(block,
+                    error == EACCES
+                        ? std::string("No valid response from GPS\n") + kUsbPermissionText
+                        : std::string("No valid response from GPS"),
+                    kProductCaption);
   return nullptr;
 }
 

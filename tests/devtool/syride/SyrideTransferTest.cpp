@@ -9,6 +9,7 @@
 #include "devtool/access/HidAccess.h"
 #include "devtool/access/MemoryHidUnit.h"
 #include "devtool/access/Pause.h"
+#include "devtool/access/UsbDevice.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/Settings.h"
@@ -20,6 +21,8 @@
 #include "tests/sim/TransferRun.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace fn = access_function;
 
@@ -365,7 +368,25 @@ TEST_F(SyrideTest, EraseEmptiesTheWaypointMemoryOfEachModel) {
 }
 
 TEST_F(SyrideTest, NoUnitAndEmptyListsEndWithTheirMessage) {
-  fOpener.SetUnit(nullptr, 0);
+  // A unit the user may not open: the box says how to cure it.
+  class Denied final : public HidDeviceOpener {
+   public:
+    std::unique_ptr<HidDevice> OpenSyride(int&, int& error) override {
+      error = EACCES;
+      ++tries;
+      return nullptr;
+    }
+    int tries = 0;
+  } denied;
+  SetHidOpener(&denied);
+  TransferRequest request;
+  request.type = protocol_type::kSyride;
+  EXPECT_EQ(RunTransfer(syride::SyrideTransfer, request).result, -1);
+  SetHidOpener(&fOpener);
+  EXPECT_EQ(denied.tries, 2);  // TIMEOUT 2
+  ASSERT_EQ(fUi->Boxes().size(), 1u);
+  EXPECT_EQ(fUi->Boxes()[0].text, std::string("No valid response from GPS\n") + kUsbPermissionText);
+
   SyrideUnitState state;
   SyrideRun r = Run(state, fn::kReadTrackLog);  // the list is empty
   EXPECT_EQ(First(r), "Read track list: No tracklogs found");

@@ -408,15 +408,15 @@ TEST_F(NavdropWindowTest, ARealFlightInTheGraphsStatisticsAndClaim) {
 
 // The first device button takes its command and caption from the settings.
 TEST_F(NavdropWindowTest, TheCustomButtonRunsItsStoredCommand) {
-  SetSettingNumber(Setting::GpsButtonType, 40204);
-  SetSettingText(Setting::GpsButtonName, "My Syride");
+  SetSettingNumber(Setting::GpsButtonType, 40148);
+  SetSettingText(Setting::GpsButtonName, "My DSX");
   NavdropWindow custom;
   auto* button = custom.findChild<QPushButton*>("button0");
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(button->text(), "My Syride");
+  EXPECT_EQ(button->text(), "My DSX");
   ui->Clear();
   button->click();
-  // The request goes out for a Syride unit (type 20), whose transfers this build has not got.
+  // The request goes out for a DSX unit (type 13), whose transfers this build has not got.
   ASSERT_EQ(ui->Boxes().size(), 1u);
   EXPECT_EQ(ui->Boxes()[0].caption, "GPS access");
   EXPECT_FALSE(custom.Session().busy);
