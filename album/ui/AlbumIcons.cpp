@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSvgRenderer>
+
+#include <array>
 
 #include <functional>
 
@@ -118,6 +121,35 @@ QIcon Group() {
     p.drawRoundedRect(QRectF(3, 9, 26, 18), 3, 3);
     p.drawLine(QPointF(3, 13), QPointF(29, 13));
   });
+}
+
+QIcon Picture() {
+  return Draw([](QPainter& p) {
+    p.setPen(Pen(kNote, 2));
+    p.setBrush(QColor(0xff, 0xf4, 0xd8));
+    p.drawRect(QRectF(4, 7, 24, 19));
+    p.setPen(Pen(kGround, 2));
+    p.drawPolyline(QPolygonF({QPointF(7, 23), QPointF(13, 15), QPointF(18, 21), QPointF(21, 18),
+                              QPointF(25, 23)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kNote);
+    p.drawEllipse(QPointF(22, 12), 2.5, 2.5);
+  });
+}
+
+QImage Smiley(int index) {
+  constexpr int kCount = 21;
+  static std::array<QImage, kCount> cache;
+  if (index < 0 || index >= kCount) return {};
+  QImage& image = cache[std::size_t(index)];
+  if (image.isNull()) {
+    image = QImage(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer svg(QStringLiteral(":/smileys/smiley-%1.svg").arg(index, 2, 10, QChar('0')));
+    QPainter p(&image);
+    svg.render(&p);
+  }
+  return image;
 }
 
 }  // namespace icons

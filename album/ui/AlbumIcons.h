@@ -3,6 +3,7 @@
 // a simple figure), so records, tracks and route types read alike at 16 pixels.
 
 #include <QIcon>
+#include <QImage>
 
 namespace icons {
 
@@ -16,5 +17,11 @@ QIcon Track(bool linked);
 QIcon RouteImage(int imageIndex);
 // A group of tracks (year, month).
 QIcon Group();
+// A picture (the comment editor's picture menu).
+QIcon Picture();
+
+// The smiley of a smiley code index (0..20, see recordview::SmileyCode) at 20 x 20 pixels, from
+// the SVG pictures in smileys/; a null image for another index.
+QImage Smiley(int index);
 
 }  // namespace icons

@@ -10,6 +10,7 @@
 #include "album/ui/MapFrame.h"
 #include "album/ui/PictureCommands.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RecordViewer.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
@@ -53,6 +54,9 @@ void TMainForm::CreatePages() {
   TracksMenu->addSeparator();
   fPictures = new TPictureCommands(*this, *fTracks, TracksMenu, this);
   fPictures->setObjectName(QStringLiteral("PictureCommands"));
+  fRecords->Viewer->ShowImageInfo = [this](const QString& path, int row) {
+    return fPictures->ShowImageInfoCommand(path, row);
+  };
   TracksMenu->addMenu(fTracks->GrouppingMenu);
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
     fRoutes->ShowTrack(track);
@@ -147,6 +151,7 @@ void TMainForm::SetActionsEnabled() {
   ProjectOptionsAction->setEnabled(a.projectOptions);
   fRecords->NewLogRecordAction->setEnabled(a.newRecord);
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
+  fRecords->Viewer->EditRecordDescriptionAction->setEnabled(a.editRecord);
   fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
   DeleteAction->setEnabled(a.deleteSelected);
   fRecords->FindTrackAction->setEnabled(a.findTrack);

@@ -167,7 +167,20 @@ void TMapPanel::contextMenuEvent(QContextMenuEvent* e) {
 
 // ---------------------------------------------------------------------------------- frame
 
-TMapFrame::TMapFrame(QWidget* parent) : QWidget(parent) {
+TMapFrame::TMapFrame(QWidget* parent) : TMapFrame(parent, true) {}
+
+TMapFrame::TMapFrame(TThumbnail, QSize size) : TMapFrame(nullptr, false) {
+  fDisableScaleSign = true;
+  fToolBar->hide();
+  LegendFrame->hide();
+  Panel->setMinimumSize(size);
+  Panel->resize(size);
+  resize(size);
+  fView.W = size.width();
+  fView.H = size.height();
+}
+
+TMapFrame::TMapFrame(QWidget* parent, bool tileServers) : QWidget(parent) {
   setObjectName(QStringLiteral("MapFrame"));
   auto newAction = [this](const char* name, const char* caption) {
     auto* a = new QAction(QLatin1String(caption), this);
@@ -258,9 +271,11 @@ TMapFrame::TMapFrame(QWidget* parent) : QWidget(parent) {
   fView.SetBase(10, 47);
   fView.Zoom = 4096;
 
-  LoadTileServers(fServers);
-  fSelectedServer = LoadCurrentTileServer();
-  if (fSelectedServer >= fServers.Count()) fSelectedServer = -1;
+  if (tileServers) {
+    LoadTileServers(fServers);
+    fSelectedServer = LoadCurrentTileServer();
+    if (fSelectedServer >= fServers.Count()) fSelectedServer = -1;
+  }
   ReloadMapMenu();
   RefreshTilesMgr();
   SetActionsEnabled();
@@ -651,7 +666,7 @@ void TMapFrame::PaintMap(QPainter& p, QSize size) {
     if (t.Route) DrawRoute(p, *t.Route, QColor(255, 50, 50), QColor(180, 0, 0), i == fSelectedTrackIdx);
   }
   // 5. Scale sign.
-  if (fTracks.Count() > 0) {
+  if (fTracks.Count() > 0 && !fDisableScaleSign) {
     const maps::TScaleSign s = fView.ScaleSign();
     if (s.visible) {
       p.setRenderHint(QPainter::Antialiasing, false);

@@ -60,6 +60,10 @@ class TMapFrame : public QWidget {
 
  public:
   explicit TMapFrame(QWidget* parent = nullptr);
+  // A map for drawing offscreen (the record view's track thumbnail): no tool bar, no legend,
+  // no scale sign and no tile server, so nothing is downloaded.
+  struct TThumbnail {};
+  TMapFrame(TThumbnail, QSize size);
   ~TMapFrame() override;
 
   // What is shown. Tracks are not owned; ShowTracks fits the view to them and colours them.
@@ -141,6 +145,7 @@ class TMapFrame : public QWidget {
   void MapChanged();
 
  private:
+  TMapFrame(QWidget* parent, bool tileServers);
   void UpdateScale();
   void RequestNewMap();
   void RefreshTilesMgr();
@@ -159,6 +164,7 @@ class TMapFrame : public QWidget {
   TGpsWayPointFiles* fWaypointFiles = nullptr;
   QString fProjectFolder;
   bool fShowImages = true;
+  bool fDisableScaleSign = false;
   bool fSnap = false;
   int fHighlightPoint = -1;
   int fStretchFirst = -1, fStretchLast = -1;

@@ -5,11 +5,11 @@
 #include "album/project/RecordList.h"
 #include "album/ui/AlbumIcons.h"
 #include "album/ui/MapFrame.h"
+#include "album/ui/RecordDataView.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -48,7 +48,7 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   LogDataList = NewTree(records, "LogDataList", 1);
   LogDataList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   LogDataList->setSortingEnabled(false);
-  RecordView = new QTextBrowser(records);
+  RecordView = new TRecordDataView(records);
   RecordView->setObjectName(QStringLiteral("RecordView"));
   records->addWidget(LogDataList);
   records->addWidget(RecordView);
@@ -170,24 +170,6 @@ void TProjectPages::RefreshRecordLine(const TTableDef& table, int row) {
     return;
   }
   LogDataList->addTopLevelItem(NewRecordItem(table, row));
-}
-
-void TProjectPages::ShowRecord(const TTableDef& table, int row) {
-  if (row < 0 || row >= table.Data.RowCount()) {
-    RecordView->clear();
-    return;
-  }
-  QString html = QStringLiteral("<table cellspacing=4>");
-  const TTableDataRow& values = table.Data.Row(row);
-  for (int i = 0; i < table.Fields.Count() && std::size_t(i) < values.size(); ++i) {
-    const QString text = RecordCellText(table.Fields[i], values[std::size_t(i)]);
-    if (text.trimmed().isEmpty()) continue;
-    const QString caption =
-        table.Fields[i].Caption.isEmpty() ? table.Fields[i].Name : table.Fields[i].Caption;
-    html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                .arg(caption.toHtmlEscaped(), text.toHtmlEscaped().replace('\n', "<br>"));
-  }
-  RecordView->setHtml(html + QStringLiteral("</table>"));
 }
 
 int TProjectPages::SelectedRecordCount() const {

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 
 class QLabel;
-class QTextBrowser;
+class TRecordDataView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMapFrame;
@@ -35,7 +35,6 @@ class TProjectPages : public QTabWidget {
   void FillRecords(const TTableDef& table);
   // Rewrites (or adds) the line of a row.
   void RefreshRecordLine(const TTableDef& table, int row);
-  void ShowRecord(const TTableDef& table, int row);
   // The row of the one selected record, -1 when none or several.
   int SelectedRecordRow() const;
   int SelectedRecordCount() const;
@@ -56,7 +55,7 @@ class TProjectPages : public QTabWidget {
   void ClearTrackProps();
 
   QTreeWidget* LogDataList;
-  QTextBrowser* RecordView;
+  TRecordDataView* RecordView;
   QTabWidget* PagesWaypoints;
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;

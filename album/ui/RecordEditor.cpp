@@ -8,6 +8,7 @@
 #include "album/ui/DurationEdit.h"
 #include "album/ui/ImageInfoDialog.h"
 #include "album/ui/PictureSelector.h"
+#include "album/ui/TextEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -176,10 +176,10 @@ QWidget* TRecordEditor::CreateControl(int f) {
       control = new TDurationEdit(true);
       break;
     case dtMemo: {
-      // Stands in for the comment editor frame; its picture menu takes the record's pictures
-      // from the "pictureList" property.
-      auto* memo = new QPlainTextEdit;
+      // The comment editor; the description's picture menu offers the record's pictures.
+      auto* memo = new TfrmTextEditor;
       memo->setFixedHeight(150);
+      memo->ShowHelp = fContext.showHelp;
       control = memo;
       break;
     }
@@ -289,7 +289,7 @@ TCellValue TRecordEditor::ControlValue(int f) const {
   if (auto* duration = qobject_cast<TDurationEdit*>(c)) return duration->Value();
   if (auto* spin = qobject_cast<QSpinBox*>(c)) return spin->value();
   if (auto* spin = qobject_cast<QDoubleSpinBox*>(c)) return spin->value();
-  if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) return memo->toPlainText();
+  if (auto* memo = qobject_cast<TfrmTextEditor*>(c)) return memo->GetValue();
   if (auto* file = dynamic_cast<TFileNameEdit*>(c)) return file->edit->text();
   if (c == fTrackList)
     return fTrackList->currentIndex() <= 0 ? QString() : fTrackList->currentText();
@@ -313,8 +313,8 @@ void TRecordEditor::SetControlValue(int f, const TCellValue& value) {
     spin->setValue(IntOf(value));
   } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(c)) {
     dspin->setValue(DoubleOf(value));
-  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
-    memo->setPlainText(text);
+  } else if (auto* memo = qobject_cast<TfrmTextEditor*>(c)) {
+    memo->SetValue(text);
   } else if (auto* file = dynamic_cast<TFileNameEdit*>(c)) {
     file->edit->setText(text);
   } else if (c == fTrackList) {
@@ -425,7 +425,8 @@ void TRecordEditor::SetUpLinkedFields() {
   if (fPictures && description && fotolink >= 0 && fControls[std::size_t(fotolink)] == fPictures &&
       fTable.Fields[fTable.GetFieldIndex(QStringLiteral("description"))].DataType == dtMemo) {
     const auto hand = [this, description] {
-      description->setProperty("pictureList", fPictures->Paths().join(u';'));
+      if (auto* memo = qobject_cast<TfrmTextEditor*>(description))
+        memo->SetPicturesList(fPictures->Value());
     };
     fPictures->Changed = hand;
     hand();

@@ -7,6 +7,7 @@
 #include "album/ui/PageHost.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordEditor.h"
+#include "album/ui/RecordViewer.h"
 #include "album/ui/TracksPage.h"
 #include "platform/MessageBox.h"
 
@@ -26,7 +27,11 @@ TRecordsPage::TRecordsPage(IPageHost& host, TTracksPage& tracks, QMenu* menu, QO
   connect(FindTrackAction, &QAction::triggered, this, &TRecordsPage::FindTrackCommand);
   ImportLogBookAction = NewMainAction(parent, "ImportLogBookAction", "Import Records...");
   connect(ImportLogBookAction, &QAction::triggered, this, &TRecordsPage::ImportLogBookCommand);
-  menu->addActions({NewLogRecordAction, EditLogRecordAction, ImportLogBookAction});
+  Viewer = new TRecordViewer(host, tracks, parent);
+  Viewer->setObjectName(QStringLiteral("RecordViewer"));
+  Viewer->ShowTrack = [this] { FindTrackCommand(); };
+  menu->addActions({NewLogRecordAction, EditLogRecordAction, Viewer->EditRecordDescriptionAction,
+                    ImportLogBookAction});
 
   TProjectPages& pages = fHost.ProjectPages();
   connect(pages.LogDataList, &QTreeWidget::itemSelectionChanged, this,
@@ -52,7 +57,7 @@ void TRecordsPage::Retranslate() {
 void TRecordsPage::SelectionChanged() {
   TLogBookDef* book = fHost.LogBook();
   TProjectPages& pages = fHost.ProjectPages();
-  if (book && book->tables.Count() > 0) pages.ShowRecord(book->tables[0], pages.SelectedRecordRow());
+  Viewer->ShowRecord(book && book->tables.Count() > 0 ? pages.SelectedRecordRow() : -1);
   fHost.UpdateActions();
 }
 
@@ -97,7 +102,7 @@ void TRecordsPage::EditLogRecordCommand() {
   book->SetModified(true);
   fHost.SaveLogBook();
   pages.RefreshRecordLine(records, row);
-  pages.ShowRecord(records, row);
+  Viewer->ShowRecord(row);
   tracks::RecordUpdated(*book, row, false);
   fTracks.RefreshTrackList(false);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The records page of the main window: the record list and the record view, and the commands
-// on records (add, edit, delete, find the record's track).
+// on records (add, edit, edit the description, delete, find the record's track).
 
 #include <QObject>
 
 class IPageHost;
 class QAction;
 class QMenu;
+class TRecordViewer;
 class TTracksPage;
 struct TRecordEditorContext;
 
@@ -33,6 +34,8 @@ class TRecordsPage : public QObject {
   QAction* EditLogRecordAction;
   QAction* FindTrackAction;
   QAction* ImportLogBookAction;
+  // The record view of the selected record, with "Edit Description".
+  TRecordViewer* Viewer;
 
  private:
   void SelectionChanged();

@@ -15,6 +15,7 @@
 #include "album/ui/ProgressWindow.h"
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RecordDataView.h"
 #include "album/ui/RecordEditor.h"
 #include "album/ui/RecordsPage.h"
 #include "album/ui/RoutesPage.h"

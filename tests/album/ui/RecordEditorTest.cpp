@@ -14,6 +14,7 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordEditor.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/TextEditor.h"
 #include "album/ui/TracksPage.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
@@ -29,7 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -84,7 +85,7 @@ TEST(RecordEditor, FormFollowsTheDefinitionAndLinksGroundHandling) {
   EXPECT_TRUE(qobject_cast<QCheckBox*>(editor.Control("mountains")));
   EXPECT_TRUE(qobject_cast<QDateEdit*>(editor.Control("date")));
   EXPECT_TRUE(qobject_cast<TDurationEdit*>(editor.Control("duration")));
-  EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(editor.Control("description")));
+  EXPECT_TRUE(qobject_cast<TfrmTextEditor*>(editor.Control("description")));
   EXPECT_EQ(editor.Control("fotolink"), editor.Pictures());
   auto* glider = qobject_cast<QComboBox*>(editor.Control("glider"));
   ASSERT_TRUE(glider);
@@ -217,9 +218,11 @@ TEST(RecordEditor, NewRecordForAFlightThenEditAndImportRecordsThroughTheWindow) 
     EXPECT_DOUBLE_EQ(qobject_cast<QDoubleSpinBox*>(editor.Control("altitude_max"))->value(), 200);
     editor.Pictures()->ChooseFiles = [&] { return QStringList{picture}; };
     editor.Pictures()->AddButton()->click();
-    qobject_cast<QPlainTextEdit*>(editor.Control("description"))->setPlainText("Calm evening");
-    EXPECT_EQ(editor.Control("description")->property("pictureList").toString(),
-              folder + "/Pictures/Summit.jpg");
+    auto* description = qobject_cast<TfrmTextEditor*>(editor.Control("description"));
+    description->SetValue("Calm evening");
+    EXPECT_EQ(description->GetPictureList(), "Summit.jpg;");
+    ASSERT_EQ(description->ImagesPopupMenu->actions().size(), 2);
+    EXPECT_EQ(description->ImagesPopupMenu->actions()[1]->text(), "Summit.jpg");
     editor.accept();
   });
   form.Records().NewLogRecordCommand();
@@ -243,7 +246,7 @@ TEST(RecordEditor, NewRecordForAFlightThenEditAndImportRecordsThroughTheWindow) 
     WhenModal([&](QDialog& d) {
       auto& editor = static_cast<TRecordEditor&>(d);
       EXPECT_EQ(editor.windowTitle(), "Edit Record");
-      EXPECT_EQ(qobject_cast<QPlainTextEdit*>(editor.Control("description"))->toPlainText(),
+      EXPECT_EQ(qobject_cast<TfrmTextEditor*>(editor.Control("description"))->GetValue(),
                 "Calm evening");
       ASSERT_EQ(editor.Pictures()->List()->count(), 1);
       editor.Pictures()->List()->setCurrentRow(0);
