@@ -229,11 +229,11 @@ void SetCommandLineTimeout(int seconds) {
   gCommandLineTimeout.store(seconds);
 }
 
-int CommandLineTimeout() {
-  return gCommandLineTimeout.load();
+int ConnectTries() {
+  return ConnectTries(30);
 }
 
-int ConnectTries() {
+int ConnectTries(int defaultTries) {
   const int timeout = gCommandLineTimeout.load();
-  return timeout > 0 ? timeout : 30;
+  return timeout > 0 ? timeout : defaultTries;
 }

@@ -60,6 +60,6 @@ void SetLastTransferFailed(bool failed);
 // many times when it is positive, else 30 times.
 void SetCommandLineTimeout(int seconds);
 int ConnectTries();
-// The TIMEOUT of the command line [s] as it was given, 0 when none (for families whose tries
-// default to another number).
-int CommandLineTimeout();
+// The tries of a family whose own default differs from 30: the TIMEOUT when given, else
+// defaultTries.
+int ConnectTries(int defaultTries);

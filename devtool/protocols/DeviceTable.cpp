@@ -4,9 +4,12 @@
 #include "devtool/access/AccessTypes.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
+#include "devtool/protocols/ascent/AscentRoutines.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
+#include "devtool/protocols/digifly/DigiflyRoutines.h"
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
+#include "devtool/protocols/iqbasic/IqBasicRoutines.h"
 #include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/mlr/MlrRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
@@ -57,11 +60,13 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,
      mtk::MtkTransfer},
     {pt::kIqBasic, "IQ Basic and Flytec 6015", Functions({0, 1, 3, 9}), fc::kIqBasic, DL::Serial,
-     nullptr},
-    {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({0, 1, 3, 9}),
-     fc::kDigifly, DL::Serial, nullptr},
+     iqbasic::IqBasicTransfer},
+    // Waypoints (functions 0 and 3) are not built yet: the row serves what the routine does.
+    {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({1, 9}),
+     fc::kDigifly, DL::Serial, digifly::DigiflyTransfer},
     {pt::kUnused, "not used", 0, fc::kNone, DL::None, nullptr},
-    {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial, nullptr},
+    {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial,
+     ascent::AscentTransfer},
     {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid,
      syride::SyrideTransfer},
 };

@@ -2,11 +2,13 @@
 
 #include "devtool/files/MagellanTrackFile.h"
 
-std::string SentenceFieldText(std::string_view text) {
+std::string SentenceFieldText(std::string_view text, std::string_view separators) {
   std::string safe(text);
   for (char& c : safe) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == ',' || c == '*' || c == '$' || c == '!') c = ' ';
+    if (byte < 0x20 || byte == 0x7F || c == ',' || c == '*' || c == '$' || c == '!' ||
+        separators.find(c) != std::string_view::npos)
+      c = ' ';
   }
   return safe;
 }

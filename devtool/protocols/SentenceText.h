@@ -13,8 +13,9 @@
 // Text the user typed (pilot name, glider, waypoint name) made safe to stand as one field of a
 // sentence: "," "*" "$" "!" and every control character (CR, LF, XON, XOFF, DEL, ...) become a
 // blank, so that the text can neither add a field nor end or start a sentence. Other bytes
-// (letters of any language) stay as they are.
-std::string SentenceFieldText(std::string_view text);
+// (letters of any language) stay as they are. A protocol whose fields end at other characters
+// (";" of the IQ Basic lines) names them in separators; they become blanks too.
+std::string SentenceFieldText(std::string_view text, std::string_view separators = {});
 
 enum class HexCase { Upper, Lower };
 

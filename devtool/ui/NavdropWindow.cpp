@@ -16,8 +16,10 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/files/KmlAnimationFile.h"
 #include "devtool/protocols/DeviceDetection.h"
+#include "devtool/protocols/ascent/AscentRoutines.h"
 #include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
+#include "devtool/protocols/digifly/DigiflyRoutines.h"
 #include "devtool/protocols/flymaster/TrackList.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
@@ -101,6 +103,8 @@ NavdropWindow::~NavdropWindow() {
   brauniger::SetTrackChooser({});
   brauniger::SetKmlFileChooser({});
   flymaster::SetTrackChooser({});
+  ascent::SetTrackChooser({});
+  digifly::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -520,18 +524,21 @@ void NavdropWindow::InstallTrackChooser() {
         chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
     return chosen;
   });
-  // Flymaster instruments give their lines ready; a cancel chooses nothing.
-  flymaster::SetTrackChooser(
+  // Flymaster, Ascent and Digifly instruments give their lines ready; a cancel chooses nothing.
+  const auto rowsChooser =
       [wait, self](const std::vector<std::string>& lines,
                    const std::vector<int>& indices) -> std::optional<std::vector<int>> {
-        const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
-        if (!rows) return std::nullopt;
-        std::vector<int> chosen;
-        for (int row : *rows)
-          if (row >= 0 && row < static_cast<int>(indices.size()))
-            chosen.push_back(indices[static_cast<std::size_t>(row)]);
-        return chosen;
-      });
+    const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
+    if (!rows) return std::nullopt;
+    std::vector<int> chosen;
+    for (int row : *rows)
+      if (row >= 0 && row < static_cast<int>(indices.size()))
+        chosen.push_back(indices[static_cast<std::size_t>(row)]);
+    return chosen;
+  };
+  flymaster::SetTrackChooser(rowsChooser);
+  ascent::SetTrackChooser(rowsChooser);
+  digifly::SetTrackChooser(rowsChooser);
   brauniger::SetKmlFileChooser(
       [wait, self](const std::string& proposedName) -> std::optional<std::string> {
         return AskOnWindowThread<std::string>(

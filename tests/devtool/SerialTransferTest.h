@@ -8,6 +8,7 @@
 #include "devtool/access/Pause.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/TransferRun.h"
 
@@ -23,6 +24,7 @@ struct SerialRun {
   std::vector<std::string> boxes;  // "caption: text"
   std::vector<std::string> status, notes, product;
   TrackLogDescription description;
+  std::string signedIgc;  // the IGC file the unit signed itself, when it sent one
   bool portClosed = false;
 };
 
@@ -55,6 +57,29 @@ class SerialTransferTest : public ::testing::Test {
     Simulator simulator(link, device, line);
     simulator.Start();
     SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
+    SerialRun r = RunRequest(function, std::move(data), 20000, std::move(during));
+    if (opener) SetPortOpener(previous);
+    simulator.Stop();
+    r.portClosed = !memory->HostOpen();
+    return r;
+  }
+
+  // The same over a pseudo-terminal and the real serial port code (no opener in between).
+  SerialRun RunPty(PseudoTerminal& pty, Device& device, int function, std::any data = {},
+                   SimFaults line = {}, int limitMs = 60000) {
+    Simulator simulator(pty, device, line);
+    simulator.Start();
+    SerialPortOpener* previous = SetPortOpener(nullptr);
+    SetSettingText(Setting::PortName, pty.SlavePath());
+    SerialRun r = RunRequest(function, std::move(data), limitMs, {});
+    SetPortOpener(previous);
+    SetSettingText(Setting::PortName, kPort);
+    simulator.Stop();
+    return r;
+  }
+
+ private:
+  SerialRun RunRequest(int function, std::any data, int limitMs, std::function<void()> during) {
     fUi->Clear();
     TransferRecorder recorder;
     TransferRequest request;
@@ -64,20 +89,18 @@ class SerialTransferTest : public ::testing::Test {
     request.owner = &recorder;
     request.data = std::move(data);
     SerialRun r;
-    TrackLogDescription* description = &r.description;
+    SerialRun* out = &r;
     std::jthread side;
     if (during) side = std::jthread(during);
     r.run = RunTransfer(
-        [this, description](GpsAccessBlock& block) {
+        [this, out](GpsAccessBlock& block) {
           const int result = fRoutine(block);
-          *description = block.description;
+          out->description = block.description;
+          out->signedIgc = block.signedIgc;
           return result;
         },
-        std::move(request), 20000);
+        std::move(request), limitMs);
     if (side.joinable()) side.join();
-    if (opener) SetPortOpener(previous);
-    simulator.Stop();
-    r.portClosed = !memory->HostOpen();
     for (const auto& box : fUi->Boxes())
       r.boxes.push_back(box.caption + ": " + box.text);
     using Kind = TransferRecorder::Kind;
@@ -87,10 +110,11 @@ class SerialTransferTest : public ::testing::Test {
     return r;
   }
 
+ protected:
+  int fSubParameter = 0;  // of the next runs
   ScopedDriverUi fUi;
   ScopedPauses fPauses;  // pauses cost no time
   MemoryPortOpener fOpener;
-  int fSubParameter = 0;  // of the transfers Run starts
 
  private:
   TransferRoutine fRoutine;

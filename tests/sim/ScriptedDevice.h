@@ -13,7 +13,6 @@
 
 #include "tests/sim/Simulator.h"
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,25 +46,4 @@ class ScriptedDevice final : public Device {
   std::size_t fNext = 0;     // the step whose request is awaited
   std::size_t fMatched = 0;  // bytes of that request received so far
   std::size_t fUnexpected = 0;
-};
-
-// Bytes in the transcript's form: text in quotes when it is a sentence, else hexadecimal.
-std::string TranscriptBytes(std::span<const std::uint8_t> bytes);
-
-// Writes what passes through it in the transcript's form: a request that comes in pieces stays
-// one "> " line, each answer is one or more "< " lines (32 bytes each for binary data). For
-// recording a transcript from a simulator.
-class RecordingDevice final : public Device {
- public:
-  explicit RecordingDevice(Device& inner) : fInner(inner) {}
-  void Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) override;
-  std::string Text();
-
- private:
-  class Recorded;
-  void FlushRequest();
-
-  Device& fInner;
-  std::string fText;
-  std::vector<std::uint8_t> fPending;  // the request received since the last answer
 };

@@ -3,8 +3,11 @@
 //
 //   navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] [--no-protocol-array] |
 //                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
-//                --magellan [POINTS [WAYPOINTS]] [--model N] | --mlr [POINTS [WAYPOINTS]] |
-//                --mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] [--baud N] [--link PATH]
+//                --magellan [POINTS [WAYPOINTS]] [--model N] |
+//                --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] |
+//                --digifly [FIXES] | --mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] |
+//                --tracklogger [POINTS]] [--baud N]
+//               [--link PATH]
 //               [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
@@ -14,17 +17,25 @@
 // POINTS fixes (default 10000). --flymaster plays a Flymaster instrument of download generation
 // 0 (old protocol, B1 NAV), 1 or 2 holding two flights of FIXES fixes each (default 3600) and 20
 // waypoints. --magellan plays a Magellan unit with a track log of POINTS points (default 1000)
-// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --mlr plays an MLR
-// unit (SP24, software 2.72) with POINTS points (default 1000) and WAYPOINTS waypoints (default
-// 20); --mlr-fast the same unit in fast mode, sending its waypoints as $GPWPL sentences after the
-// product request; --tracklogger a Tracklogger with POINTS points that loses one frame in the
-// middle, so the restart shows. --baud paces the
+// and WAYPOINTS waypoints (default 20), answering as model N (default 33). --ascent plays an Ascent
+// instrument holding three flights of FIXES fixes each (default 3600), half an hour apart, with
+// firmware N (default 1300: flash memory blocks; 1356 to 1999 and from 2368 on: IGC text
+// blocks). --iqbasic plays a Flytec 6015 holding three flights of FIXES fixes each (default 3600)
+// and WAYPOINTS waypoints (default 20). --digifly plays a Leonardo Pro holding three flights of
+// FIXES fixes each (default 3600). --mlr plays an MLR unit (SP24, software 2.72) with POINTS
+// points (default 1000) and WAYPOINTS waypoints (default 20); --mlr-fast the same unit in fast
+// mode, sending its waypoints as $GPWPL sentences after the product request; --tracklogger a
+// Tracklogger with POINTS points that loses one frame in the middle, so the restart shows.
+// --baud paces the
 // answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
+#include "tests/sim/AscentSim.h"
+#include "tests/sim/DigiflySim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
@@ -54,8 +65,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
                "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
-               "--magellan [POINTS [WAYPOINTS]] [--model N] | --mlr [POINTS [WAYPOINTS]] | "
-               "--mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
+               "--magellan [POINTS [WAYPOINTS]] [--model N] | --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] | --digifly [FIXES] | "
+               "--mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -106,6 +117,12 @@ int main(int argc, char** argv) {
   int flymasterGeneration = -1, flymasterFixes = 3600;
   bool magellan = false;
   int magellanPoints = 1000, magellanWaypoints = 20, magellanModel = 0;
+  bool ascent = false;
+  int ascentFixes = 3600, ascentFirmware = 1300;
+  bool iqbasic = false;
+  int iqbasicFixes = 3600, iqbasicWaypoints = 20;
+  bool digifly = false;
+  int digiflyFixes = 3600;
   enum class MlrKind { None, Mlr, Fast, Tracklogger } mlrKind = MlrKind::None;
   int mlrPoints = 1000, mlrWaypoints = 20;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
@@ -133,6 +150,18 @@ int main(int argc, char** argv) {
       magellan = true;
       if (number(i + 1)) magellanPoints = std::atoi(argv[++i]);
       if (number(i + 1)) magellanWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--ascent") {
+      ascent = true;
+      if (number(i + 1)) ascentFixes = std::atoi(argv[++i]);
+    } else if (arg == "--digifly") {
+      digifly = true;
+      if (number(i + 1)) digiflyFixes = std::atoi(argv[++i]);
+    } else if (arg == "--iqbasic") {
+      iqbasic = true;
+      if (number(i + 1)) iqbasicFixes = std::atoi(argv[++i]);
+      if (number(i + 1)) iqbasicWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--firmware" && hasValue) {
+      ascentFirmware = std::atoi(argv[++i]);
     } else if (arg == "--mlr") {
       mlrKind = MlrKind::Mlr;
       if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
@@ -183,8 +212,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (int(garmin) + int(mtk) + int(magellan) + int(!script.empty()) +
-          int(flymasterGeneration >= 0) + int(mlrKind != MlrKind::None) >
+  if (int(garmin) + int(mtk) + int(magellan) + int(ascent) + int(iqbasic) + int(digifly) +
+              int(!script.empty()) + int(flymasterGeneration >= 0) + int(mlrKind != MlrKind::None) >
       1)
     return Usage();
   EchoDevice echo;
@@ -209,6 +238,17 @@ int main(int argc, char** argv) {
   if (magellan) FillDemoMagellanUnit(magellanState, magellanPoints, magellanWaypoints);
   if (magellanModel > 0) magellanState.model = magellanModel;
   MagellanUnitDevice magellanDevice(magellanState);
+  AscentUnitState ascentState;
+  if (ascent) FillDemoAscentUnit(ascentState, {ascentFixes, ascentFixes, ascentFixes});
+  ascentState.firmware = ascentFirmware;
+  AscentDevice ascentDevice(ascentState);
+  IqBasicUnitState iqbasicState;
+  if (iqbasic)
+    FillDemoIqBasicUnit(iqbasicState, {iqbasicFixes, iqbasicFixes, iqbasicFixes}, iqbasicWaypoints);
+  IqBasicDevice iqbasicDevice(iqbasicState);
+  DigiflyUnitState digiflyState;
+  if (digifly) FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+  DigiflyDevice digiflyDevice(digiflyState);
   MlrUnitState mlrState;
   FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
   mlrState.fastMode = mlrKind == MlrKind::Fast;
@@ -223,6 +263,9 @@ int main(int argc, char** argv) {
                    : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
                    : magellan                ? static_cast<Device&>(magellanDevice)
+                   : ascent                  ? static_cast<Device&>(ascentDevice)
+                   : iqbasic                 ? static_cast<Device&>(iqbasicDevice)
+                   : digifly                 ? static_cast<Device&>(digiflyDevice)
                    : script.empty()          ? static_cast<Device&>(echo)
                                              : scripted;
   LoggingDevice logging(played, quiet);

@@ -29,6 +29,29 @@ int Link::SendSentence(std::string_view body) {
   return WriteSerialText(fBlock, ChecksummedSentence(body));
 }
 
+int Link::SendText(std::string_view text) {
+  DropPending();
+  return WriteSerialText(fBlock, text);
+}
+
+ReadResult Link::ReadLine(std::string& line, int idleMs, std::size_t maxLength) {
+  std::vector<std::uint8_t> bytes;
+  for (;;) {
+    const ReadResult r = Read(bytes, idleMs);
+    if (r != ReadResult::Data) return r;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = static_cast<char>(bytes[i]);
+      if (c == '\n') {
+        line.swap(fSentence);
+        fSentence.clear();
+        fPending.assign(bytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, bytes.end());
+        return ReadResult::Data;
+      }
+      if (c != '\r' && fSentence.size() < maxLength) fSentence += c;
+    }
+  }
+}
+
 ReadResult Link::Read(std::vector<std::uint8_t>& bytes, int idleMs) {
   bytes.clear();
   if (!fPending.empty()) {

@@ -31,6 +31,8 @@ class Link {
   int SendRequest(std::string_view body);
   // "$" + body + "*" + checksum, CR LF, without XON: 0 or -1.
   int SendSentence(std::string_view body);
+  // text as it is (the plain command lines of IQ Basic and Flytec 6015): 0 or -1.
+  int SendText(std::string_view text);
 
   // Received bytes without XON and XOFF; waits until something arrives or idleMs [ms] pass
   // (TickCount). Every byte read goes to the debug trace.
@@ -40,6 +42,9 @@ class Link {
   // characters kept, the rest of a longer one dropped), given at the LF or CR that ends it.
   // Data: a sentence in sentence; Timeout: idleMs without a byte.
   ReadResult ReadSentence(std::string& sentence, int idleMs, std::size_t maxLength = 80);
+  // The next line: the bytes up to LF (CR dropped; at most maxLength kept, the rest of a longer
+  // line dropped), given at its LF. Data: a line in line; Timeout: idleMs without a byte.
+  ReadResult ReadLine(std::string& line, int idleMs, std::size_t maxLength = 120);
 
  private:
   void DropPending();

@@ -3,6 +3,7 @@
 #include "devtool/access/RemainingTime.h"
 #include "devtool/core/Clock.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/protocols/TrackMerge.h"
 #include "devtool/tracklog/IgcFile.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 constexpr char kCaption[] = "Read GPS track log";
 constexpr int kTrackWaitMs = 2000;
 constexpr std::size_t kLineMax = 81;
-constexpr std::uint32_t kTrackGapMax = 3600;  // [s]
 
 bool Digits(std::string_view s, std::size_t from, std::size_t count, int& value) {
   value = 0;
@@ -44,8 +44,8 @@ IgcLineHandler::Status IgcLineHandler::Feed(std::string_view bytes) {
     if (c == '\r') continue;
     if (c == '\n') {
       const Status s = Line(fLine);
+      if (s != Status::Ok) return s;  // the line stays for FailedLine
       fLine.clear();
-      if (s != Status::Ok) return s;
       continue;
     }
     if (fLine.empty() && !(c >= 'A' && c <= 'Z')) {
@@ -187,37 +187,6 @@ int ReceiveTrack(Link& link, int silenceMs, std::string_view caption, IgcLineHan
   return 0;
 }
 
-int MergeTrack(TrackPoints& collected, TrackPoints track, std::string& error) {
-  if (track.empty()) return 0;
-  if (collected.empty()) {
-    collected = std::move(track);
-    return 0;
-  }
-  const GpsTime firstNew = track.front().time, lastNew = track.back().time;
-  const GpsTime first = collected.front().time, last = collected.back().time;
-  if (firstNew > last) {
-    if (firstNew - last > kTrackGapMax) {
-      error = FormatPercent("Time gap between tracks greater than % s", kTrackGapMax);
-      return -1;
-    }
-    track.front().flags &= ~kPointNewSegment;
-    collected.insert(collected.end(), track.begin(), track.end());
-    return 0;
-  }
-  if (lastNew < first) {
-    if (first - lastNew > kTrackGapMax) {
-      error = FormatPercent("Time gap between tracks greater than % s", kTrackGapMax);
-      return -1;
-    }
-    collected.front().flags &= ~kPointNewSegment;
-    track.insert(track.end(), collected.begin(), collected.end());
-    collected = std::move(track);
-    return 0;
-  }
-  error = "Overlapping track start/stop times";
-  return -1;
-}
-
 int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
                     const std::vector<int>& indices, bool list, DownloadedFlights& result) {
   GpsAccessBlock& block = link.Block();
@@ -288,8 +257,9 @@ int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
       result.igcDate = handler.Date();
       first = false;
     }
-    std::string error;
-    if (MergeTrack(result.points, std::move(handler.Points()), error) != 0) {
+    const std::string error =
+        MergeFlights(result.points, handler.Points(), OverlapText::StartStop);
+    if (!error.empty()) {
       ReportAccessError(block, error, kCaption);
       return -1;
     }

@@ -18,7 +18,7 @@ namespace brauniger {
 // most 81 characters and ends at LF (CR is ignored). A record fails with a number:
 //   A  manufacturer and serial, three letters or digits each: 28 short, 29 bad character;
 //   HFDTE with or without "DATE:": 1 day, 2 month, 3 year not digits, 4 day or month out of
-//      range, 5 bad text after the date, 23 short;
+//      range, 5 bad text after the date, 23 short (IsDateError);
 //   B  6 short, 7 time digits, 8 time range, 9 latitude digits, 10 latitude range, 11 latitude
 //      hemisphere, 12 longitude digits, 13 longitude range, 14 longitude hemisphere, 15 pressure
 //      altitude, 16 GPS altitude, 25 a fix before any date.
@@ -26,12 +26,16 @@ namespace brauniger {
 // is skipped; one an hour or more before it is on the next day.
 class IgcLineHandler {
  public:
+  // Whether a format error's number is one of the HFDTE record.
+  static bool IsDateError(int number) { return (number >= 1 && number <= 5) || number == 23; }
   enum class Status { Ok, BadRecordType, TooLong, FormatError };
 
   // Feeds received bytes (XON and XOFF already dropped).
   Status Feed(std::string_view bytes);
-  // What failed: the byte of a bad record type, or the format error's number.
+  // What failed: the byte of a bad record type, or the format error's number; the line of a
+  // format error.
   int Detail() const { return fDetail; }
+  const std::string& FailedLine() const { return fLine; }
 
   const TrackPoints& Points() const { return fPoints; }
   TrackPoints& Points() { return fPoints; }
@@ -81,10 +85,5 @@ int DownloadFlights(Link& link, const std::vector<ListedTrack>& listed,
 // error %", "E207 Too long sentence" (with caption) or a stop.
 int ReceiveTrack(Link& link, int silenceMs, std::string_view caption, IgcLineHandler& handler,
                  std::string* text, const std::function<void(std::size_t)>& progress);
-
-// Joins a track to the collected points in time order: after them, or before them, with a gap of
-// at most 3600 s; the joined track's first point then continues the segment. Gives 0, or -1 with
-// error: "Time gap between tracks greater than 3600 s", "Overlapping track start/stop times".
-int MergeTrack(TrackPoints& collected, TrackPoints track, std::string& error);
 
 }  // namespace brauniger

@@ -11,7 +11,7 @@
 #include "devtool/protocols/flymaster/FlightMemory.h"
 #include "devtool/protocols/flymaster/FlymasterWaypoints.h"
 #include "devtool/protocols/flymaster/PilotData.h"
-#include "devtool/protocols/flymaster/TrackMerge.h"
+#include "devtool/protocols/TrackMerge.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/ProgramVersion.h"
@@ -58,7 +58,7 @@ int CompetitionCheckFirst(SentenceLink& link) {
 }
 
 int MergeOrFail(GpsAccessBlock& block, TrackPoints& log, TrackPoints& track) {
-  const std::string error = MergeTrack(log, track);
+  const std::string error = MergeFlights(log, track);
   if (error.empty()) return 0;
   ReportAccessError(block, error, kLogCaption);
   return -1;

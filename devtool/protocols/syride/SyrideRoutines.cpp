@@ -10,7 +10,7 @@
 #include "devtool/core/Clock.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/protocols/flymaster/TrackList.h"
-#include "devtool/protocols/flymaster/TrackMerge.h"
+#include "devtool/protocols/TrackMerge.h"
 #include "devtool/protocols/syride/SixPack.h"
 #include "devtool/protocols/syride/SyrideLink.h"
 #include "devtool/tracklog/IgcFile.h"
@@ -222,8 +222,7 @@ class Session {
 
 // Opens the unit, trying once a second. Null after the box or a stop.
 std::unique_ptr<HidDevice> OpenUnit(GpsAccessBlock& block, int& model) {
-  const int timeout = CommandLineTimeout();
-  const int tries = timeout > 0 ? timeout : 10;
+  const int tries = ConnectTries(10);
   int error = 0;
   for (int left = tries; left > 0; --left) {
     ShowAccessStatus(block, FormatPercent("Requesting product info (%)", left));
@@ -296,7 +295,7 @@ int ReadTrackLog(Session& s) {
         return -1;
       }
     }
-    const std::string error = flymaster::MergeTrack(log, track);
+    const std::string error = MergeFlights(log, track);
     if (!error.empty()) {
       ReportAccessError(block, error, kLogCaption);
       return -1;

@@ -1,12 +1,15 @@
 // The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
-// logger, Magellan) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// logger, Magellan, Ascent, IQ Basic, Digifly) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
 #include "platform/NotificationReceiver.h"
+#include "tests/sim/AscentSim.h"
 #include "tests/sim/BraunigerSim.h"
+#include "tests/sim/DigiflySim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
@@ -569,6 +572,98 @@ TEST_F(NavdropCommandLine, MagellanUnitGivesTheTrackGpsBabelReadsAndTakesTheWayp
   EXPECT_NEAR(SemicirclesToDegrees(state.received[0].latitude), 45.912345, 1e-5);
   EXPECT_NEAR(SemicirclesToDegrees(state.received[1].longitude), -70.25, 1e-5);
   EXPECT_EQ(state.received[1].altitude, 520);
+}
+
+// An Ascent instrument as the album meets it: two flights half an hour apart chosen by TRACK come
+// down as one OziExplorer track that GPSBabel reads; newer firmware's flight as an IGC file.
+TEST_F(NavdropCommandLine, DownloadsAscentFlights) {
+  {
+    AscentUnitState state;
+    FillDemoAscentUnit(state, {600, 900});
+    AscentDevice device(state);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString plt = Path("ascent.plt");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=ascent", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/track=0,1",
+                                 "/ozi_log=" + plt});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    const QString gpx = Babel(plt, "ozi", "gpx", Path("ascent.gpx"));
+    EXPECT_EQ(gpx.count("<trkpt"), 1500);
+    EXPECT_EQ(gpx.count("<trkseg"), 1);
+  }
+  AscentUnitState state;
+  state.firmware = 2368;
+  FillDemoAscentUnit(state, {700});
+  AscentDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString igc = Path("ascent.igc");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=ascent", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/igc_log=" + igc});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  QFile file(igc);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  EXPECT_EQ(text.count(QRegularExpression("\r\nB\\d{6}")), 700);
+}
+
+// A Flytec 6015 as the album meets it: the instrument's own IGC file saved unchanged, its
+// waypoints read into a file GPSBabel reads, and that file's waypoints sent back.
+TEST_F(NavdropCommandLine, DownloadsIqBasicFlightsAndWaypoints) {
+  IqBasicUnitState state;
+  FillDemoIqBasicUnit(state, {400, 300}, 6);
+  IqBasicDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString igc = Path("iqbasic.igc");
+  Outcome run = Navdrop({"/com=" + Port(), "/gps=iqbasic", "/overwrite", "/win=0",
+                         "/notify=" + receiver.Name(), "/exit", "/track=1", "/igc_log=" + igc});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_FALSE(run.notifications.isEmpty());
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  QFile file(igc);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray expected = QByteArray::fromStdString(IqBasicIgcText(state.flights[0], 4711));
+  EXPECT_EQ(file.readAll(), expected);
+
+  const QString wpt = Path("iqbasic.wpt");
+  run = Navdrop({"/com=" + Port(), "/gps=iqbasic", "/overwrite", "/win=0",
+                 "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + wpt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString gpx = Babel(wpt, "ozi", "gpx", Path("iqbasic.gpx"));
+  EXPECT_EQ(gpx.count("<wpt "), 6);
+  EXPECT_TRUE(gpx.contains("WP02")) << gpx.left(400).toStdString();
+
+  state.waypoints.clear();
+  run = Navdrop({"/com=" + Port(), "/gps=iqbasic", "/win=0", "/exit", "/wr_wpt=" + wpt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(state.waypoints.size(), 6u);
+}
+
+// A Digifly Leonardo: two flights half an hour apart chosen by TRACK as one OziExplorer track.
+TEST_F(NavdropCommandLine, DownloadsDigiflyFlights) {
+  DigiflyUnitState state;
+  FillDemoDigiflyUnit(state, {500, 700});
+  DigiflyDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("digifly.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=leonardo", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/track=0,1",
+                               "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_FALSE(run.notifications.isEmpty());
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  const QString gpx = Babel(plt, "ozi", "gpx", Path("digifly.gpx"));
+  EXPECT_EQ(gpx.count("<trkpt"), 1200);
 }
 
 // An MLR unit and a Tracklogger that loses a frame on the way: both track logs arrive whole,

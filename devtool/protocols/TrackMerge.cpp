@@ -1,10 +1,8 @@
-#include "devtool/protocols/flymaster/TrackMerge.h"
+#include "devtool/protocols/TrackMerge.h"
 
 #include <cstdio>
 
-namespace flymaster {
-
-std::string MergeTrack(TrackPoints& log, TrackPoints& track) {
+std::string MergeFlights(TrackPoints& log, TrackPoints& track, OverlapText overlap) {
   if (track.empty()) return {};
   if (log.empty()) {
     log = std::move(track);
@@ -26,10 +24,9 @@ std::string MergeTrack(TrackPoints& log, TrackPoints& track) {
     log.insert(log.begin(), track.begin(), track.end());
     return {};
   }
+  if (overlap == OverlapText::StartStop) return "Overlapping track start/stop times";
   char text[80];
   std::snprintf(text, sizeof text, "Overlapping tracks (%08X,%08X)(%08X,%08X)", logFirst, logLast,
                 first, last);
   return text;
 }
-
-}  // namespace flymaster

@@ -1,0 +1,254 @@
+#include "devtool/protocols/digifly/DigiflyRoutines.h"
+
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/FamilyCode.h"
+#include "devtool/access/RemainingTime.h"
+#include "devtool/access/SerialIo.h"
+#include "devtool/core/BatchCommand.h"
+#include "devtool/core/Clock.h"
+#include "devtool/core/Notify.h"
+#include "devtool/core/StatusText.h"
+#include "devtool/protocols/TrackMerge.h"
+#include "devtool/protocols/brauniger/BraunigerLink.h"
+#include "devtool/protocols/digifly/DigiflySentences.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace digifly {
+
+namespace {
+
+namespace fn = access_function;
+using brauniger::Link;
+using brauniger::ReadResult;
+
+constexpr char kListCaption[] = "Read GPS track list";
+constexpr char kLogCaption[] = "Read GPS track log";
+constexpr int kProductWaitMs = 2000;
+constexpr int kListWaitMs = 1000;
+constexpr int kMemoryWaitMs = 2000;
+constexpr std::size_t kListSentenceMax = 16 + 255 * 28;
+
+std::mutex gChooserMutex;
+TrackChooser gChooser;
+
+int Fail(GpsAccessBlock& block, const char* caption, std::string_view text) {
+  ReportAccessError(block, text, caption);
+  return -1;
+}
+
+int Connect(Link& link) {
+  GpsAccessBlock& block = link.Block();
+  ShowAccessProduct(block, "");
+  if (ConnectSerial(block) != 0) return -1;
+  const bool air = (block.subParameter & 1) != 0;
+  const int rounds = std::max(block.connectTries / 2, 1);
+  for (int round = 0; round < rounds; ++round) {
+    ShowAccessStatus(block, FormatPercent("Requesting product info (%)", rounds - round));
+    if (link.SendText(kProductRequest) != 0)
+      return Fail(block, "Requesting GPS product data", "COM port write error");
+    const std::uint64_t deadline = TickCount() + kProductWaitMs;
+    while (TickCount() < deadline) {
+      std::string sentence;
+      const ReadResult r =
+          link.ReadSentence(sentence, static_cast<int>(deadline - TickCount()), 120);
+      if (r == ReadResult::PortError)
+        return Fail(block, "Requesting GPS product data", "COM port read error");
+      if (r == ReadResult::Timeout) break;
+      if (sentence.rfind("$PDGFVID", 0) != 0) continue;
+      Product product;
+      if (!ParseProduct(sentence, product))
+        return Fail(block, "Reading product data", "Bad/missing user name");
+      ShowAccessStatus(block, "Product data read");
+      char line[128];
+      std::snprintf(line, sizeof line, "%s, SN%s, SW%s", product.model.c_str(),
+                    product.serial.c_str(), product.version.c_str());
+      ShowAccessProduct(block, line);
+      TrackLogDescription& d = block.description;
+      d.makerName = air ? "DigiflyAir" : "LeonardoPro";
+      d.productDescription = (product.model + " SN" + product.serial + " SW" + product.version)
+                                 .substr(0, kProductDescriptionMax);
+      d.displayName = (d.makerName + ": " + product.serial).substr(0, kDisplayNameMax);
+      PauseWorker(block, 1000);
+      return 0;
+    }
+  }
+  return Fail(block, "Get GPS product data", "No valid response from GPS");
+}
+
+int ReadFlightList(Link& link, std::vector<Flight>& flights) {
+  GpsAccessBlock& block = link.Block();
+  ShowAccessStatus(block, "Requesting track list");
+  if (link.SendText(kFlightListRequest) != 0)
+    return Fail(block, kListCaption, "COM port write error");
+  std::string sentence;
+  const ReadResult r = link.ReadSentence(sentence, kListWaitMs, kListSentenceMax);
+  if (r == ReadResult::PortError) return Fail(block, kListCaption, "COM port read error");
+  if (r == ReadResult::Timeout)
+    return Fail(block, kListCaption, "Timeout reading flight list data");
+  const std::string error = ParseFlightList(sentence, flights);
+  if (!error.empty()) return Fail(block, kListCaption, error);
+  std::stable_sort(flights.begin(), flights.end(),
+                   [](const Flight& a, const Flight& b) { return a.start > b.start; });
+  ShowAccessStatus(block, FormatPercent("% tracks found", flights.size()));
+  if (flights.empty()) return -1;  // no box
+  return static_cast<int>(flights.size());
+}
+
+std::string FlightLine(const Flight& f, int position) {
+  const CalendarTime t = GpsTimeToCalendar(f.start);
+  const std::uint32_t d = f.end - f.start;
+  char text[80];
+  std::snprintf(text, sizeof text, "%3d  %02u.%02u.%04u  %02u:%02u:%02u  %02u:%02u:%02u", position,
+                t.day, t.month, t.year, t.hour, t.minute, t.second, d / 3600, d / 60 % 60, d % 60);
+  return text;
+}
+
+std::vector<int> SelectFlights(const std::vector<Flight>& flights) {
+  const int count = static_cast<int>(flights.size());
+  std::vector<int> chosen;
+  if (const BatchCommand* command = CurrentBatchCommand()) {
+    for (int position : command->tracks)
+      if (position >= 0 && position < count) chosen.push_back(position);
+    if (command->tracks[0] < 0 && count > 0) chosen.push_back(0);
+  } else {
+    TrackChooser chooser;
+    {
+      std::lock_guard<std::mutex> lock(gChooserMutex);
+      chooser = gChooser;
+    }
+    if (chooser) {
+      std::vector<std::string> lines;
+      std::vector<int> positions;
+      for (int i = 0; i < count; ++i) {
+        lines.push_back(FlightLine(flights[static_cast<std::size_t>(i)], i));
+        positions.push_back(i);
+      }
+      if (const std::optional<std::vector<int>> picked = chooser(lines, positions))
+        for (int position : *picked)
+          if (position >= 0 && position < count) chosen.push_back(position);
+    } else if (count > 0) {
+      chosen.push_back(0);
+    }
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
+int ReadError(GpsAccessBlock& block, int code) {
+  return Fail(block, kLogCaption, FormatPercent("Error % reading track log", code));
+}
+
+int ReadFlight(Link& link, const Flight& flight, int position, TrackPoints& track) {
+  GpsAccessBlock& block = link.Block();
+  ShowAccessStatus(block, FormatPercent("Requesting track log %", position));
+  PauseWorker(block, 500);
+  block.progress = TransferProgress();
+  block.progress.startTick = TickCount();
+  block.progress.flightSpan = flight.end - flight.start;
+  block.context.StartPositions();
+  std::vector<std::uint8_t> bytes;
+  for (const MemoryRead& read : FlightReads(flight)) {
+    if (block.context.Aborted()) return ReadError(block, 11);
+    if (link.SendText(MemoryRequest(read)) != 0) return ReadError(block, 10);
+    std::string sentence;
+    ReadResult r = ReadResult::Data;
+    const std::uint64_t deadline = TickCount() + kMemoryWaitMs;
+    for (;;) {  // sentences of other kinds are passed over while the answer is awaited
+      const std::uint64_t now = TickCount();
+      if (now >= deadline) {
+        r = ReadResult::Timeout;
+        break;
+      }
+      r = link.ReadSentence(sentence, static_cast<int>(deadline - now), 240);
+      if (r != ReadResult::Data || sentence.rfind("$PDGFRMM", 0) == 0) break;
+    }
+    if (r == ReadResult::PortError) return ReadError(block, block.context.Aborted() ? 11 : 13);
+    if (r == ReadResult::Timeout) return ReadError(block, 12);
+    if (const int code = ParseMemoryAnswer(sentence, read.count, bytes); code != 0)
+      return ReadError(block, code);
+    for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+      TrackPointRecord p = DecodeRecord(std::span<const std::uint8_t, kRecordSize>(
+          bytes.data() + at, static_cast<std::size_t>(kRecordSize)));
+      if (track.empty()) p.flags |= kPointNewSegment;
+      if (AppendTrackPoint(track, p) != 0) return ReadError(block, 2);
+      block.context.NotifyPosition(p);
+      const int received = static_cast<int>(track.size());
+      if (received == 1) ShowAccessStatus(block, "Receiving track log");
+      if (received % 30 == 0) {
+        const int left = EstimateRemainingSeconds(block, received, p.time);
+        ShowAccessStatus(block,
+                         FormatPercent("Track position % (%m %s)", received, left / 60, left % 60));
+        block.context.Notify(FormatPercent("Progress %/?", received));
+      }
+    }
+  }
+  if (track.empty()) return Fail(block, kLogCaption, "No points detected");
+  return 0;
+}
+
+int ReadTrackLog(Link& link) {
+  GpsAccessBlock& block = link.Block();
+  std::vector<Flight> flights;
+  if (ReadFlightList(link, flights) < 0) return -1;
+  const std::vector<int> positions = SelectFlights(flights);
+  if (positions.empty()) {
+    ShowAccessStatus(block, "No track selected");
+    return -1;
+  }
+  TrackPoints log;
+  for (int position : positions) {
+    TrackPoints track;
+    if (ReadFlight(link, flights[static_cast<std::size_t>(position)], position, track) != 0)
+      return -1;
+    const std::string error = MergeFlights(log, track, OverlapText::StartStop);
+    if (!error.empty()) return Fail(block, kLogCaption, error);
+  }
+  const int count = static_cast<int>(log.size());
+  ShowAccessStatus(block, FormatPercent("% points received", count));
+  TrackLogDescription& d = block.description;
+  d.utc = true;
+  d.pressureAltitude = true;
+  d.origin = kOriginDownload;
+  d.familyCode = family_code::kDigifly;
+  block.data = std::move(log);
+  return count;
+}
+
+int ReadFlightListOnly(Link& link) {
+  GpsAccessBlock& block = link.Block();
+  std::vector<Flight> flights;
+  const int count = ReadFlightList(link, flights);
+  if (count < 0) return -1;
+  std::vector<FlightListEntry> entries;
+  for (const Flight& f : flights)
+    entries.push_back({f.start, f.end - f.start});
+  block.description.familyCode = family_code::kDigifly;
+  block.data = std::move(entries);
+  return count;
+}
+
+}  // namespace
+
+void SetTrackChooser(TrackChooser chooser) {
+  std::lock_guard<std::mutex> lock(gChooserMutex);
+  gChooser = std::move(chooser);
+}
+
+int DigiflyTransfer(GpsAccessBlock& block) {
+  Link link(block);
+  if (Connect(link) != 0) return -1;
+  switch (block.function) {
+    case fn::kReadTrackLog:
+      return ReadTrackLog(link);
+    case fn::kReadFlightList:
+      return ReadFlightListOnly(link);
+    default:
+      return -1;
+  }
+}
+
+}  // namespace digifly

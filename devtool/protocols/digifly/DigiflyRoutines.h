@@ -1,0 +1,42 @@
+#pragma once
+// The worker routine of Digifly Leonardo (new), Leonardo Pro and Digifly Air instruments
+// (protocol type 17; an even sub-parameter at 38400 baud, an odd one at 115200): read the track
+// log (the selected flights, merged) and the flight list.
+//
+// Product data: "$PDGFVID*4E", up to TIMEOUT or 30 tries counted in rounds of 2 of 2000 ms each
+// ("Requesting product info (%)"); a malformed answer gives "Bad/missing user name" (caption
+// "Reading product data"), none "No valid response from GPS" (caption "Get GPS product data").
+// Product line "%s, SN%s, SW%s"; maker "LeonardoPro" (even) or "DigiflyAir" (odd).
+//
+// Flight list "$PDGFFLL*53": "% tracks found", latest first; the texts of ParseFlightList,
+// "Timeout reading flight list data", "COM port read error", "COM port write error" (caption "Read
+// GPS track list"); an empty list fails without a box.
+//
+// Track log: the command line's TRACK list (positions in the list, 0 the latest), else the
+// window's "Track List" chooser, else the latest flight; each one's records read 4 at a time
+// ("Requesting track log %", "Receiving track log", every 30 points "Track position % (%m %s)"
+// and "Progress %/?"). "Error % reading track log" with the code 10 (write), 11 (abort), 12 (no
+// answer within 2000 ms), 13 (read), 14 to 21 (ParseMemoryAnswer); "No points detected"; the
+// merge's "Time gap between tracks greater than 3600 s", "Overlapping track start/stop times"
+// (caption "Read GPS track log").
+//
+// Records in block.data: TrackPoints; a flight list std::vector<FlightListEntry>, latest first.
+
+#include "devtool/access/GpsAccessBlock.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace digifly {
+
+int DigiflyTransfer(GpsAccessBlock& block);
+
+// The chooser of an interactive run: one line per listed flight and the positions in the list;
+// the chosen positions, or nothing (cancel).
+using TrackChooser = std::function<std::optional<std::vector<int>>(
+    const std::vector<std::string>& lines, const std::vector<int>& positions)>;
+void SetTrackChooser(TrackChooser chooser);
+
+}  // namespace digifly
