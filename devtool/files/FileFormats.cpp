@@ -70,6 +70,7 @@ const FileFormat kFormats[] = {
     {"Flight-log service track", "dat", "Flight-log service track files (*.dat)", kTrack,
      ReadDatForTable},
     {"Magellan track", "log", "Magellan track files (*.log)", kTrack, ReadMagellanForTable},
+    {"TopNavigator track", "tnc", "TopNavigator track files (*.tnc)", kTrack, ReadTopNavForTable},
 
     {"MapSource", "mps", "MapSource files (*.mps)", kTrack | kWaypoints, ReadMapSourceTrackForTable,
      WriteMapSourceTrackForTable, ReadWaypointsForTable, WriteMapSourceWaypoints,
@@ -136,7 +137,7 @@ const FileFormat kFormats[] = {
     {"IGC", "igc", "IGC files (*.igc)", kTrack, ReadIgcForTable, WriteIgcForTable},
 };
 
-constexpr std::size_t kTrackRows = 6;     // plt, gpx, kml, csv, dat, log
+constexpr std::size_t kTrackRows = 7;     // plt, gpx, kml, csv, dat, log, tnc
 constexpr std::size_t kWaypointRows = 9;  // mps .. kml
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "devtool/files/KmlTrackFile.h"
 #include "devtool/files/MagellanTrackFile.h"
 #include "devtool/files/PltFile.h"
+#include "devtool/files/TopNavLogFile.h"
 #include "devtool/tracklog/IgcFile.h"
 
 #include <array>
@@ -54,6 +55,10 @@ int ReadDatForTable(std::string_view data, ITrackListChooser*, TrackFileResult& 
 
 int ReadMagellanForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
   return ReadMagellanTrack(text, result);
+}
+
+int ReadTopNavForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {
+  return ReadTopNavLog(text, result);
 }
 
 int ReadIgcForTable(std::string_view text, ITrackListChooser*, TrackFileResult& result) {

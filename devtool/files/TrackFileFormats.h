@@ -37,6 +37,8 @@ int WriteCsvForTable(const std::string& path, FileCreation creation, const Track
 int ReadDatForTable(std::string_view data, ITrackListChooser* chooser, TrackFileResult& result);
 int ReadMagellanForTable(std::string_view text, ITrackListChooser* chooser,
                          TrackFileResult& result);
+// Top Navigator ".tnc" files: the raw TNCM log of a download, read only.
+int ReadTopNavForTable(std::string_view text, ITrackListChooser* chooser, TrackFileResult& result);
 // IGC: the points of the file (UTC), the error box "Reading IGC log file" for a refused text;
 // written unsigned from the points alone (the IGC save of the main window writes the pilot
 // lines, the task and the security record).

@@ -7,13 +7,16 @@
 #include "devtool/protocols/ascent/AscentRoutines.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/digifly/DigiflyRoutines.h"
+#include "devtool/protocols/dsx/DsxRoutines.h"
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 #include "devtool/protocols/garmin/GarminRoutines.h"
+#include "devtool/protocols/graviter/GraviterRoutines.h"
 #include "devtool/protocols/iqbasic/IqBasicRoutines.h"
 #include "devtool/protocols/magellan/MagellanRoutines.h"
 #include "devtool/protocols/mlr/MlrRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
 #include "devtool/protocols/syride/SyrideRoutines.h"
+#include "devtool/protocols/topnav/TopNavRoutines.h"
 
 #include <initializer_list>
 
@@ -35,26 +38,28 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kMlr, "MLR and Digifly Leonardo (MLR mode), NMEA", Functions({0, 1, 3}), fc::kMlr,
      DL::Serial, mlr::MlrTransfer},
     {pt::kTopNavigator, "Top Navigator (TNCM)", Functions({0, 1, 3}), fc::kTopNavigator,
-     DL::Serial, nullptr},
+     DL::Serial, topnav::TopNavTransfer},
     {pt::kLogIt, "LogIt and Tracklogger", Functions({1, 2, 4, 5}), fc::kLogIt, DL::Serial,
      mlr::LogItTransfer},
     {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
      Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, brauniger::Transfer},
-    {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial, nullptr},
+    {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial,
+     graviter::GraviterTransfer},
     {pt::kMagellan, "Magellan", Functions({0, 1, 3}), fc::kMagellan, DL::Serial,
      magellan::MagellanTransfer},
-    {pt::kXcTrainer, "XC Trainer", Functions({0, 1, 3}), fc::kTopNavigator, DL::Serial, nullptr},
+    {pt::kXcTrainer, "XC Trainer", Functions({0, 1, 3}), fc::kTopNavigator, DL::Serial,
+     topnav::TopNavTransfer},
     {pt::kGarminUsb, "Garmin, USB", Functions({0, 1, 3, 6, 7}), fc::kGarmin, DL::Usb,
      garmin::UsbTransfer},
     {pt::kTopNavigatorMxp, "Top Navigator, MXP protocol", Functions({1}), fc::kTopNavigator,
-     DL::Serial, nullptr},
+     DL::Serial, topnav::TopNavTransfer},
     {pt::kXcTrainerMxp, "XC Trainer, MXP protocol", Functions({1}), fc::kTopNavigator, DL::Serial,
-     nullptr},
+     topnav::TopNavTransfer},
     {pt::kBraunigerAllTracks, "Brauniger/Flytec, all tracks in one run", Functions({1}),
      fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial,
      flymaster::FlymasterTransfer},
-    {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, nullptr},
+    {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, dsx::DsxTransfer},
     {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial,
      mlr::MlrTransfer},
     {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,

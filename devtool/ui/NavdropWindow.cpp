@@ -20,6 +20,7 @@
 #include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 #include "devtool/protocols/digifly/DigiflyRoutines.h"
+#include "devtool/protocols/dsx/DsxRoutines.h"
 #include "devtool/protocols/flymaster/TrackList.h"
 #include "devtool/protocols/garmin/GarminOptions.h"
 #include "devtool/tracklog/IgcSteps.h"
@@ -105,6 +106,7 @@ NavdropWindow::~NavdropWindow() {
   flymaster::SetTrackChooser({});
   ascent::SetTrackChooser({});
   digifly::SetTrackChooser({});
+  dsx::SetTrackChooser({});
   delete fGraph.data();
   delete fTrackView.data();
 }
@@ -524,7 +526,7 @@ void NavdropWindow::InstallTrackChooser() {
         chosen.push_back(tracks[static_cast<std::size_t>(row)].index);
     return chosen;
   });
-  // Flymaster, Ascent and Digifly instruments give their lines ready; a cancel chooses nothing.
+  // Flymaster, Ascent, Digifly and DSX give their lines ready; a cancel chooses nothing.
   const auto rowsChooser =
       [wait, self](const std::vector<std::string>& lines,
                    const std::vector<int>& indices) -> std::optional<std::vector<int>> {
@@ -539,6 +541,7 @@ void NavdropWindow::InstallTrackChooser() {
   flymaster::SetTrackChooser(rowsChooser);
   ascent::SetTrackChooser(rowsChooser);
   digifly::SetTrackChooser(rowsChooser);
+  dsx::SetTrackChooser(rowsChooser);
   brauniger::SetKmlFileChooser(
       [wait, self](const std::string& proposedName) -> std::optional<std::string> {
         return AskOnWindowThread<std::string>(

@@ -1,7 +1,7 @@
 #pragma once
 // A fixture for the transfers of a serial protocol family: the simulated unit on a new in-memory
-// line, the transfer run through the GPS access worker, and what the user saw (boxes, status,
-// product and host texts).
+// line (or on a pseudo-terminal through the real port code), the transfer run through the GPS
+// access worker, and what the user saw (boxes, status, product and host texts).
 
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/MemoryLine.h"
@@ -57,29 +57,40 @@ class SerialTransferTest : public ::testing::Test {
     Simulator simulator(link, device, line);
     simulator.Start();
     SerialPortOpener* previous = opener ? SetPortOpener(opener) : nullptr;
-    SerialRun r = RunRequest(function, std::move(data), 20000, std::move(during));
+    SerialRun r = Record(function, std::move(data), std::move(during));
     if (opener) SetPortOpener(previous);
     simulator.Stop();
     r.portClosed = !memory->HostOpen();
     return r;
   }
 
-  // The same over a pseudo-terminal and the real serial port code (no opener in between).
-  SerialRun RunPty(PseudoTerminal& pty, Device& device, int function, std::any data = {},
-                   SimFaults line = {}, int limitMs = 60000) {
+  // Runs one transfer against device on pty, opened as a real serial port (termios); during as
+  // with Run.
+  SerialRun RunOnPty(PseudoTerminal& pty, Device& device, int function, std::any data = {},
+                     SimFaults line = {}, std::function<void()> during = {}) {
     Simulator simulator(pty, device, line);
     simulator.Start();
     SerialPortOpener* previous = SetPortOpener(nullptr);
     SetSettingText(Setting::PortName, pty.SlavePath());
-    SerialRun r = RunRequest(function, std::move(data), limitMs, {});
+    SerialRun r = Record(function, std::move(data), std::move(during));
     SetPortOpener(previous);
     SetSettingText(Setting::PortName, kPort);
     simulator.Stop();
     return r;
   }
 
+  // The protocol type of the runs that follow.
+  void SetType(int type) { fType = type; }
+
+  int fSubParameter = 0;  // of the runs that follow
+  ScopedDriverUi fUi;
+  int fTransferLimitMs = 20000;  // a transfer still running after this long is stopped
+  ScopedPauses fPauses;  // pauses cost no time
+  MemoryPortOpener fOpener;
+
  private:
-  SerialRun RunRequest(int function, std::any data, int limitMs, std::function<void()> during) {
+  // Runs the transfer on the port the settings name and records what the user saw.
+  SerialRun Record(int function, std::any data, std::function<void()> during) {
     fUi->Clear();
     TransferRecorder recorder;
     TransferRequest request;
@@ -99,7 +110,7 @@ class SerialTransferTest : public ::testing::Test {
           out->signedIgc = block.signedIgc;
           return result;
         },
-        std::move(request), limitMs);
+        std::move(request), fTransferLimitMs);
     if (side.joinable()) side.join();
     for (const auto& box : fUi->Boxes())
       r.boxes.push_back(box.caption + ": " + box.text);
@@ -110,13 +121,6 @@ class SerialTransferTest : public ::testing::Test {
     return r;
   }
 
- protected:
-  int fSubParameter = 0;  // of the next runs
-  ScopedDriverUi fUi;
-  ScopedPauses fPauses;  // pauses cost no time
-  MemoryPortOpener fOpener;
-
- private:
   TransferRoutine fRoutine;
   int fType;
   int fTimeout;

@@ -13,6 +13,7 @@
 
 #include "tests/sim/Simulator.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,30 @@ struct TranscriptStep {
 // Parses transcript text; gives false and the 1-based line in errorLine on a malformed line.
 bool ParseTranscript(std::string_view text, std::vector<TranscriptStep>& steps,
                      int* errorLine = nullptr);
+
+// Bytes in the transcript's form: text in quotes when it is all printable text and line ends,
+// else hexadecimal.
+std::string TranscriptBytes(std::span<const std::uint8_t> bytes);
+
+// Writes what passes through it in the transcript's form: a request that comes in pieces stays
+// one "> " line, each answer is one or more "< " lines (32 bytes each for binary data); what the
+// device sends as it starts comes first.
+class RecordingDevice final : public Device {
+ public:
+  explicit RecordingDevice(Device& inner) : fInner(inner) {}
+  void Start(DeviceOutput& out) override;
+  void Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) override;
+  std::string Text();
+
+ private:
+  class Recorded;
+  void FlushRequest();
+
+  Device& fInner;
+  std::mutex fMutex;
+  std::string fText;
+  std::vector<std::uint8_t> fPending;  // the request received since the last answer
+};
 
 class ScriptedDevice final : public Device {
  public:

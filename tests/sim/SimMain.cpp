@@ -5,10 +5,9 @@
 //                --mtk [POINTS] | --flymaster GENERATION [FIXES] |
 //                --magellan [POINTS [WAYPOINTS]] [--model N] |
 //                --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] |
-//                --digifly [FIXES] | --mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] |
-//                --tracklogger [POINTS]] [--baud N]
-//               [--link PATH]
-//               [--quiet]
+//                --digifly [FIXES] | --topnav [POINTS] [--mxp] | --graviter [POINTS] |
+//                --dsx [POINTS] | --mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] |
+//                --tracklogger [POINTS]] [--baud N] [--link PATH] [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
@@ -22,25 +21,31 @@
 // firmware N (default 1300: flash memory blocks; 1356 to 1999 and from 2368 on: IGC text
 // blocks). --iqbasic plays a Flytec 6015 holding three flights of FIXES fixes each (default 3600)
 // and WAYPOINTS waypoints (default 20). --digifly plays a Leonardo Pro holding three flights of
-// FIXES fixes each (default 3600). --mlr plays an MLR unit (SP24, software 2.72) with POINTS
-// points (default 1000) and WAYPOINTS waypoints (default 20); --mlr-fast the same unit in fast
-// mode, sending its waypoints as $GPWPL sentences after the product request; --tracklogger a
+// FIXES fixes each (default 3600). --topnav plays an XC Trainer that sends a TNCM track log of
+// POINTS fixes (default 3600, GPS altitudes, as a Top Navigator logs them too) on its own, again
+// every 5 s (with --mxp an MXP log, as for "xct_mxp"). --graviter plays a Graviter whose memory holds two
+// tracks of POINTS fixes (default 3000). --dsx plays a DSX instrument holding two flights of
+// POINTS fixes (default 3000). --mlr plays an MLR unit (SP24, software 2.72) with POINTS points
+// (default 1000) and WAYPOINTS waypoints (default 20); --mlr-fast the same unit in fast mode,
+// sending its waypoints as $GPWPL sentences after the product request; --tracklogger a
 // Tracklogger with POINTS points that loses one frame in the middle, so the restart shows.
-// --baud paces the
-// answers to a line of that speed;
+// --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
 #include "tests/sim/AscentSim.h"
 #include "tests/sim/DigiflySim.h"
+#include "tests/sim/DsxSim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/GraviterSim.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/sim/TopNavSim.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -65,8 +70,10 @@ int Usage() {
   std::fprintf(stderr,
                "usage: navdrop-sim [--script FILE | --garmin [POINTS [WAYPOINTS]] "
                "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
-               "--magellan [POINTS [WAYPOINTS]] [--model N] | --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] | --digifly [FIXES] | "
-               "--mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
+               "--magellan [POINTS [WAYPOINTS]] [--model N] | --ascent [FIXES] [--firmware N] | "
+               "--iqbasic [FIXES [WAYPOINTS]] | --digifly [FIXES] | --topnav [POINTS] [--mxp] | "
+               "--graviter [POINTS] | --dsx [POINTS] | --mlr [POINTS [WAYPOINTS]] | "
+               "--mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -123,6 +130,8 @@ int main(int argc, char** argv) {
   int iqbasicFixes = 3600, iqbasicWaypoints = 20;
   bool digifly = false;
   int digiflyFixes = 3600;
+  int topnavPoints = -1, graviterPoints = -1, dsxPoints = -1;
+  bool mxp = false;
   enum class MlrKind { None, Mlr, Fast, Tracklogger } mlrKind = MlrKind::None;
   int mlrPoints = 1000, mlrWaypoints = 20;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
@@ -162,6 +171,14 @@ int main(int argc, char** argv) {
       if (number(i + 1)) iqbasicWaypoints = std::atoi(argv[++i]);
     } else if (arg == "--firmware" && hasValue) {
       ascentFirmware = std::atoi(argv[++i]);
+    } else if (arg == "--topnav") {
+      topnavPoints = number(i + 1) ? std::atoi(argv[++i]) : 3600;
+    } else if (arg == "--mxp") {
+      mxp = true;
+    } else if (arg == "--graviter") {
+      graviterPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
+    } else if (arg == "--dsx") {
+      dsxPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
     } else if (arg == "--mlr") {
       mlrKind = MlrKind::Mlr;
       if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
@@ -213,7 +230,8 @@ int main(int argc, char** argv) {
   }
 
   if (int(garmin) + int(mtk) + int(magellan) + int(ascent) + int(iqbasic) + int(digifly) +
-              int(!script.empty()) + int(flymasterGeneration >= 0) + int(mlrKind != MlrKind::None) >
+          int(!script.empty()) + int(flymasterGeneration >= 0) + int(topnavPoints > 0) +
+          int(graviterPoints > 0) + int(dsxPoints > 0) + int(mlrKind != MlrKind::None) >
       1)
     return Usage();
   EchoDevice echo;
@@ -249,6 +267,22 @@ int main(int argc, char** argv) {
   DigiflyUnitState digiflyState;
   if (digifly) FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
   DigiflyDevice digiflyDevice(digiflyState);
+  TopNavUnitState topnavState;
+  if (topnavPoints > 0) {
+    const TrackPoints points = DemoTopNavPoints(topnavPoints);
+    topnavState.log = mxp ? MxpLogText(points, true, 0x1234, 2) : TncmLogText(points, 0x1234, '1');
+    topnavState.repeatMs = 5000;
+    topnavState.go = true;
+  }
+  TopNavDevice topnavDevice(topnavState);
+  GraviterUnitState graviterState;
+  if (graviterPoints > 0)
+    BuildGraviterMemory(graviterState,
+                        {DemoGraviterTrack(graviterPoints, 2), DemoGraviterTrack(graviterPoints, 3)});
+  GraviterDevice graviterDevice(graviterState);
+  DsxUnitState dsxState;
+  if (dsxPoints > 0) FillDemoDsxUnit(dsxState, {dsxPoints, dsxPoints});
+  DsxDevice dsxDevice(dsxState);
   MlrUnitState mlrState;
   FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
   mlrState.fastMode = mlrKind == MlrKind::Fast;
@@ -266,6 +300,9 @@ int main(int argc, char** argv) {
                    : ascent                  ? static_cast<Device&>(ascentDevice)
                    : iqbasic                 ? static_cast<Device&>(iqbasicDevice)
                    : digifly                 ? static_cast<Device&>(digiflyDevice)
+                   : topnavPoints > 0        ? static_cast<Device&>(topnavDevice)
+                   : graviterPoints > 0      ? static_cast<Device&>(graviterDevice)
+                   : dsxPoints > 0           ? static_cast<Device&>(dsxDevice)
                    : script.empty()          ? static_cast<Device&>(echo)
                                              : scripted;
   LoggingDevice logging(played, quiet);
@@ -278,6 +315,7 @@ int main(int argc, char** argv) {
   simulator.Start();
   while (!gStop)
     ::pause();
+  topnavState.quit = true;
   simulator.Stop();
   if (!link.empty()) ::unlink(link.c_str());
   if (!script.empty())

@@ -1,5 +1,5 @@
 // The built Navdrop run with options as the album runs it: against simulated units (Garmin, MTK
-// logger, Magellan, Ascent, IQ Basic, Digifly) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
+// logger, Magellan, Ascent, IQ Basic, Digifly, Top Navigator, Graviter, DSX) on a pseudo-terminal, with a listener recording every notification; GPSBabel reads back what it
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
@@ -7,14 +7,17 @@
 #include "tests/sim/AscentSim.h"
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/DigiflySim.h"
+#include "tests/sim/DsxSim.h"
 #include "tests/sim/FlymasterSim.h"
 #include "tests/sim/GarminSim.h"
+#include "tests/sim/GraviterSim.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
+#include "tests/sim/TopNavSim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -238,7 +241,7 @@ TEST_F(NavdropCommandLine, RefusedLinesAndKeptFilesAreNoSuccess) {
   sim.Start();
   const std::vector<Case> cases = {
       {{"/win=0", "/gps=nothing", "/ozi_log=" + Path("t.plt")}, 2, "Bad GPS type"},
-      {{"/win=0", "/gps=dsx", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
+      {{"/win=0", "/gps=mlrc", "/exit", "/ozi_log=" + Path("t.plt")}, 2,
        "Unsupported GPS for track log download"},
       // Without OVERWRITE a hidden run asks nobody and keeps the file.
       {{"/com=" + Port(), "/win=0", "/exit", "/ozi_log=" + Path("kept.plt")}, 1,
@@ -664,6 +667,60 @@ TEST_F(NavdropCommandLine, DownloadsDigiflyFlights) {
   EXPECT_EQ(run.notifications.last(), "Transfer completed");
   const QString gpx = Babel(plt, "ozi", "gpx", Path("digifly.gpx"));
   EXPECT_EQ(gpx.count("<trkpt"), 1200);
+}
+
+// Top Navigator, Graviter and DSX units as the album meets them: each track log comes down
+// whole into the OziExplorer track file.
+TEST_F(NavdropCommandLine, TopNavigatorGraviterAndDsxLogsComeDown) {
+  const auto points = [this](const QString& plt) {
+    return Babel(plt, "ozi", "gpx", plt + ".gpx").count("<trkpt");
+  };
+  {
+    // The unit sends on its own, again every 3 s, as a pilot pressing "send" until it works.
+    TopNavUnitState state;
+    state.log = TncmLogText(DemoTopNavPoints(1800), 0x0815, '1');
+    state.repeatMs = 3000;
+    state.go = true;
+    TopNavDevice device(state);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString plt = Path("topnav.plt");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=topnav", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+    state.quit = true;
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    EXPECT_EQ(points(plt), 1800);
+  }
+  {
+    GraviterUnitState state;
+    BuildGraviterMemory(state, {DemoGraviterTrack(1500, 2), DemoGraviterTrack(1000, 3)});
+    GraviterDevice device(state);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString plt = Path("graviter.plt");
+    const Outcome run = Navdrop({"/com=" + Port(), "/gps=graviter", "/overwrite", "/win=0",
+                                 "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    EXPECT_EQ(points(plt), 2500);
+  }
+  DsxUnitState state;
+  FillDemoDsxUnit(state, {1200, 700});
+  DsxDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString plt = Path("dsx.plt");
+  const Outcome run = Navdrop({"/com=" + Port(), "/gps=dsx", "/overwrite", "/win=0",
+                               "/notify=" + receiver.Name(), "/exit", "/ozi_log=" + plt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  EXPECT_EQ(points(plt), 1200);  // the first listed flight without a TRACK list
+  EXPECT_EQ(state.received.back(), "V0");
 }
 
 // An MLR unit and a Tracklogger that loses a frame on the way: both track logs arrive whole,

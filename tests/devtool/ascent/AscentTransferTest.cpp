@@ -15,7 +15,6 @@
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
-#include "tests/sim/TranscriptRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +372,7 @@ TEST_F(AscentTransfer, ATenHourFlightOfEachDeliveryComesDownWhole) {
     FillDemoAscentUnit(state, {kTenHours});
     AscentDevice device(state);
     const auto start = std::chrono::steady_clock::now();
-    const SerialRun r = RunPty(pty, device, fn::kReadTrackLog);
+    const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("firmware %d: %zu fixes in %.2f s\n", firmware, Points(r) ? Points(r)->size() : 0u,
@@ -403,7 +402,8 @@ TEST_F(AscentTransfer, DISABLED_PacedTenHourDownloadKeepsUpWithTheLine) {
     SimFaults line;
     line.pacingBaud = 128000;
     const auto start = std::chrono::steady_clock::now();
-    const SerialRun r = RunPty(pty, device, fn::kReadTrackLog, {}, line, 600000);
+    fTransferLimitMs = 600000;
+    const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog, {}, line);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.run.result, 0) << FirstBox(r);

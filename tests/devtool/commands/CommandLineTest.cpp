@@ -54,7 +54,8 @@ TEST(CommandLine, RefusesWhatItCannotRunWithTheOptionsText) {
       {{"/wptdest=/tmp/b.gpx", "/wptsrc=/tmp/a.wpt"}, ""},
       // Families whose conversation is not built are refused as a missing type would be.
       {{"/gps=mlrc", "/ozi_log=x"}, "Unsupported GPS for track log download"},
-      {{"/gps=dsx", "/ozi_log=x"}, "Unsupported GPS for track log download"},
+      {{"/gps=dsx", "/ozi_log=x"}, ""},
+      {{"/gps=dsx", "/igc_log=/tmp/"}, ""},
       {{"/gps=flymaster", "/ozi_log=x"}, ""},
       {{"/gps=flymasterold", "/username=Ann"}, ""},
       {{"/gps=magellan", "/rd_wpt=x"}, "Unsupported GPS for waypoint download"},

@@ -15,7 +15,6 @@
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
-#include "tests/sim/TranscriptRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -359,7 +358,7 @@ TEST_F(DigiflyTransferTest, ATenHourFlightComesDownWholeOverAPseudoTerminal) {
   FillDemoDigiflyUnit(state, {36000});
   DigiflyDevice device(state);
   const auto start = std::chrono::steady_clock::now();
-  const SerialRun r = RunPty(pty, device, fn::kReadTrackLog);
+  const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("36000 records in %.2f s\n", seconds);
@@ -380,7 +379,8 @@ TEST_F(DigiflyTransferTest, DISABLED_PacedTenHourDownloadKeepsUpWithTheLine) {
   SimFaults line;
   line.pacingBaud = 38400;
   const auto start = std::chrono::steady_clock::now();
-  const SerialRun r = RunPty(pty, device, fn::kReadTrackLog, {}, line, 900000);
+  fTransferLimitMs = 900000;
+  const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog, {}, line);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.run.result, 36000) << FirstBox(r);

@@ -5,7 +5,6 @@
 
 #include "devtool/tracklog/IgcFile.h"
 #include "tests/sim/ScriptedDevice.h"
-#include "tests/sim/TranscriptRecorder.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -17,7 +17,6 @@
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/ScriptedDevice.h"
-#include "tests/sim/TranscriptRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -423,7 +422,7 @@ TEST_F(IqBasicTransferTest, ATenHourFlightComesDownWholeOverAPseudoTerminal) {
   FillDemoIqBasicUnit(state, {36000}, 0);
   IqBasicDevice device(state);
   const auto start = std::chrono::steady_clock::now();
-  const SerialRun r = RunPty(pty, device, fn::kReadTrackLog);
+  const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("36000 fixes in %.2f s\n", seconds);
@@ -445,7 +444,8 @@ TEST_F(IqBasicTransferTest, DISABLED_PacedTenHourDownloadKeepsUpWithTheLine) {
   SimFaults line;
   line.pacingBaud = 57600;
   const auto start = std::chrono::steady_clock::now();
-  const SerialRun r = RunPty(pty, device, fn::kReadTrackLog, {}, line, 600000);
+  fTransferLimitMs = 600000;
+  const SerialRun r = RunOnPty(pty, device, fn::kReadTrackLog, {}, line);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(r.run.result, 36000) << FirstBox(r);

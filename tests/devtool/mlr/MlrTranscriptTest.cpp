@@ -8,7 +8,6 @@
 #include "tests/devtool/SerialTransferTest.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/ScriptedDevice.h"
-#include "tests/sim/TranscriptRecorder.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,185 @@
+#include "devtool/protocols/topnav/MxpLog.h"
+
+#include "devtool/core/Semicircles.h"
+#include "devtool/core/StatusText.h"
+
+namespace topnav {
+
+namespace {
+
+constexpr double kSemicirclesPer24000th = 497.1026962963;  // 2^31 / 180 / 24000
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Hex(std::string_view s, std::size_t from, std::size_t count, std::uint32_t& value) {
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    const int d = HexDigit(s[i]);
+    if (d < 0) return false;
+    value = value << 4 | static_cast<std::uint32_t>(d);
+  }
+  return true;
+}
+
+bool SignedHex(std::string_view s, std::size_t from, std::size_t count, std::int32_t& value) {
+  std::uint32_t raw = 0;
+  if (!Hex(s, from, count, raw)) return false;
+  const std::uint32_t sign = 1u << (count * 4 - 1);
+  value = static_cast<std::int32_t>(raw & (sign - 1)) - static_cast<std::int32_t>(raw & sign);
+  return true;
+}
+
+bool Decimal(std::string_view s, std::size_t from, int& value) {
+  if (s[from] < '0' || s[from] > '9' || s[from + 1] < '0' || s[from + 1] > '9') return false;
+  value = (s[from] - '0') * 10 + (s[from + 1] - '0');
+  return true;
+}
+
+// The length check and the checksum over the characters before position at.
+int Checked(std::string_view line, std::size_t length, std::string& error) {
+  if (line.size() < length) {
+    error = "Too short line";
+    return -1;
+  }
+  const std::size_t at = length - 2;
+  std::uint32_t sum = 0;
+  if (!Hex(line, at, 2, sum)) {
+    error = "Bad checksum format";
+    return -1;
+  }
+  std::uint8_t x = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    x ^= static_cast<std::uint8_t>(line[i]);
+  if (x != sum) {
+    error = "Bad checksum";
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string MxpLogReader::ProductLine() const {
+  return (fXcTrainer ? "XC Trainer V" : "Top Navigator V") + fVersion +
+         FormatPercent(", S/N %", fSerial);
+}
+
+int MxpLogReader::Header(std::string_view line, std::string& error) {
+  if (Checked(line, 38, error) != 0) return -1;
+  if (line.substr(0, 3) != (fXcTrainer ? "@xc" : "@tn")) {
+    error = "Bad identifier";
+    return -1;
+  }
+  const std::string_view v = line.substr(3, 4);
+  fVersion = fXcTrainer ? std::string(v.substr(0, 1)) + "." + std::string(v.substr(1, 1)) + "-" +
+                              std::string(v.substr(2, 2))
+                        : std::string(v.substr(0, 1)) + "." + std::string(v.substr(1, 3));
+  std::uint32_t serial = 0;
+  if (!Hex(line, 7, 4, serial)) {
+    error = "Bad S/N entry";
+    return -1;
+  }
+  fSerial = static_cast<int>(serial);
+  int f[6];
+  for (int i = 0; i < 6; ++i)
+    if (!Decimal(line, 13 + 2 * static_cast<std::size_t>(i), f[i])) {
+      error = "Bad start time entry";
+      return -1;
+    }
+  if (f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] > 24 || f[4] > 59 || f[5] > 59) {
+    error = "Bad start time value";
+    return -1;
+  }
+  if (line.substr(25, 2) != "01") {
+    error = "Bad geodetic ID";
+    return -1;
+  }
+  std::uint32_t count = 0, interval = 0;
+  if (!Hex(line, 27, 4, count)) {
+    error = "Bad track positions entry";
+    return -1;
+  }
+  if (!Hex(line, 31, 2, interval)) {
+    error = "Bad interval entry";
+    return -1;
+  }
+  if (line[33] < '0' || line[33] > '2') {
+    error = "Bad position format entry";
+    return -1;
+  }
+  fFormat = line[33] - '0';
+  fAnnounced = count;
+  // An hour of 24 is midnight of the next day.
+  fStart = CalendarToGpsTime(MakeCalendarTime(2000 + f[0], f[1], f[2])) +
+           static_cast<GpsTime>(f[3] * 3600 + f[4] * 60 + f[5]);
+  fHaveHeader = true;
+  return 0;
+}
+
+int MxpLogReader::Position(std::string_view line, std::string& error) {
+  const bool both = fFormat == 2;
+  if (Checked(line, both ? 32 : 28, error) != 0) return -1;
+  std::uint32_t number = 0, value = 0, valid = 0;
+  if (!Hex(line, 0, 4, number)) {
+    error = "Bad record number entry";
+    return -1;
+  }
+  if (fNextRecord < 0 ? number > 1 : number != static_cast<std::uint32_t>(fNextRecord)) {
+    error = "Bad record number sequence";
+    return -1;
+  }
+  if (!Hex(line, 4, 4, value)) {
+    error = "Bad position time entry";
+    return -1;
+  }
+  if (!Hex(line, 8, 2, valid)) {
+    error = "Bad GPS pos. valid entry";
+    return -1;
+  }
+  std::int32_t latitude, longitude, first, second = 0;
+  if (!SignedHex(line, 10, 6, latitude) || !SignedHex(line, 16, 6, longitude)) {
+    error = "Bad position value entry";
+    return -1;
+  }
+  if (!SignedHex(line, 22, 4, first) || (both && !SignedHex(line, 26, 4, second))) {
+    error = "Bad height entry";
+    return -1;
+  }
+  if (fNextRecord >= 0 && value < fLastValue) fDays += 86400;
+  fLastValue = value;
+  fNextRecord = static_cast<int>(number) + 1;
+  TrackPointRecord p;
+  p.time = fStart + value + fDays - static_cast<GpsTime>(fUtcOffset);
+  p.latitude = RoundToSemicircles(latitude * kSemicirclesPer24000th);
+  p.longitude = RoundToSemicircles(longitude * kSemicirclesPer24000th);
+  switch (fFormat) {
+    case 0:
+      p.pressureAltitude = first;
+      break;
+    case 1:
+      p.gpsAltitude = first * 10;
+      break;
+    default:
+      p.pressureAltitude = first;
+      p.gpsAltitude = second * 10;
+      break;
+  }
+  p.flags = fPoints.empty() ? kPointNewSegment : 0;
+  if (AppendTrackPoint(fPoints, p) != 0) {
+    error = "Memory allocation error";
+    return -1;
+  }
+  return 0;
+}
+
+int MxpLogReader::Line(std::string_view line, std::string& error) {
+  if (line.empty()) return 0;
+  return fHaveHeader ? Position(line, error) : Header(line, error);
+}
+
+}  // namespace topnav
