@@ -110,6 +110,7 @@ int RunAlbum(QApplication& app) {
     platform::SetAppMessageBox(&consoleBox);
     QCoreApplication::exit(0);  // every running event loop, without asking the windows
   });
+  if (interactive) mainForm.RestoreWindowSettings();
   mainForm.show();
   mainForm.InitOnStart(interactive, commandLine.ProjectFile);
 

@@ -270,15 +270,28 @@ TDownloadResult DownloadFromDevice(const TDownloadRequest& request, ITransferVie
   return result;
 }
 
+QString NavdropWaypointId(const QString& name, int number) {
+  QString id = name.trimmed().left(6).toUpper();
+  for (QChar& c : id)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-')) c = u'-';
+  return id.isEmpty() ? QStringLiteral("WP") + QString::number(number) : id;
+}
+
 int UploadWaypointsToDevice(const TTransferRequest& r, const TGPSWayPointList& waypoints,
                             ITransferView& view) {
   const QString gpx = TempFile("wptogps.gpx");
+  const bool babel = r.device == kMagellanDevice;
+  TGPSWayPointList sent;
+  for (const TGpsWayPoint& wp : waypoints) {
+    TGpsWayPoint& copy = sent.AddNew();
+    copy.Assign(wp);
+    if (!babel) copy.name = NavdropWaypointId(wp.name, sent.Count());
+  }
   QString error;
-  if (!waypoints.SaveToFile(gpx, &error)) {
+  if (!sent.SaveToFile(gpx, &error)) {
     view.Log(error);
     return -1;
   }
-  const bool babel = r.device == kMagellanDevice;
   const QString wpt = gpx + QStringLiteral(".wpt");
   if (!babel) {
     QFile::remove(wpt);

@@ -53,9 +53,15 @@ struct TDownloadResult {
 TDownloadResult DownloadFromDevice(const TDownloadRequest& request, ITransferView& view);
 
 // Uploads waypoints; gives the port that took them, -1 when none did (the log says why for
-// each port).
+// each port). Through Navdrop the names go as unit identifiers (NavdropWaypointId): Navdrop,
+// running unattended, refuses the whole file for one name that is none.
 int UploadWaypointsToDevice(const TTransferRequest& request, const TGPSWayPointList& waypoints,
                             ITransferView& view);
+
+// A waypoint name as an identifier Navdrop accepts unattended: leading and trailing blanks
+// dropped, lower-case letters upper-cased, every character other than "A"-"Z", "0"-"9" and "-"
+// made "-", cut after six characters; an empty name gives "WP" and number.
+QString NavdropWaypointId(const QString& name, int number);
 
 // Log texts shared with the windows.
 QString NoDeviceText();  // "No GPS device seems to be connected to your computer."

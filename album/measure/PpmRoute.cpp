@@ -39,8 +39,12 @@ void TTrackMeasurerPPM::TestAreas(TResultRecList& res, int areasIdx, int i, int 
                                   double q) {
   const double d1 = ad.Distance(areasIdx, i, j);
   const double d2 = ad.Distance(areasIdx, j, k);
+  stats.DistanceCacheCalls += 2;
+  // No corner of the box scores more than both legs at their longest: a box that cannot reach
+  // the minimum or the best guaranteed score would not be kept (AddAreasRecord).
+  if ((d1 + q) + (d2 + q) < std::max(minDistanceToFind, res.maxGuaranteededDist)) return;
   const double d3 = ad.Distance(areasIdx, i, k);
-  stats.DistanceCacheCalls += 3;
+  ++stats.DistanceCacheCalls;
   double guaranteed, possible;
   const TAreasTriPossible atp =
       CheckPPMAreas(std::max(d1 - q, 0.0), d1 + q, std::max(d2 - q, 0.0), d2 + q,

@@ -28,8 +28,8 @@ struct TSphereBounds {
   }
   // The great-circle distance [m] to o on the sphere.
   double Arc(const TSphereBounds& o) const {
-    const double chord = std::sqrt((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) +
-                                   (z - o.z) * (z - o.z));
+    const double chord =
+        std::sqrt((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) + (z - o.z) * (z - o.z));
     return 2 * kR * std::asin(std::min(1.0, chord / 2));
   }
   static double Least(double arc) { return arc * 0.9944 - 0.5; }
@@ -47,7 +47,6 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
     ++first;
   if (first > last) return nullptr;
   const double radius = options.ReturnFlightFinishRadius;
-  const TGpsPoint& takeOff = points[first];
 
   // Scanning backwards, a point outside the circle whose successor is inside ends an
   // excursion: it opens a candidate finishing at that successor. The earlier points of the same
@@ -60,6 +59,11 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
   for (int e = first; e <= last; ++e)
     unit[std::size_t(e)] = TSphereBounds(points[e]);
   const TSphereBounds& origin = unit[std::size_t(first)];
+  // Prepared positions give the distances of CalcDistance bit for bit, without preparing the
+  // same point again for each of its distances.
+  auto prepare = [&](int i) { return PrepareGeoPosition(points[i].latitude, points[i].longitude); };
+  const TGeoPosition takeOffAt = prepare(first);
+  TGeoPosition finishAt;  // of the current excursion
   int current = -1;
   bool prevInside = false;
   int next = last + 1;
@@ -67,9 +71,16 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
     if (points[e].impossible) continue;
     const TSphereBounds& here = unit[std::size_t(e)];
     double d = -1;  // the ellipsoidal distance from the take-off, once computed
+    bool prepared = false;
+    TGeoPosition at;
+    auto position = [&]() -> const TGeoPosition& {
+      if (!prepared) at = prepare(e);
+      prepared = true;
+      return at;
+    };
     auto exact = [&] {
       if (d < 0) {
-        d = CalcDistance(takeOff, points[e]).Distance;
+        d = VincentyDistance(takeOffAt, position());
         ++stats.AccurateDistanceCalls;
       }
       return d;
@@ -91,11 +102,12 @@ std::unique_ptr<TGpsTrack> TTrackMeasurerReturn::FindRoute() {
         rec.maxPossibleDist = 0;
         list.AddRec(rec);
         current = list.Count() - 1;
+        finishAt = prepare(list[current].i3);
       } else if (current >= 0) {
         TResultRec& rec = list[current];
         const double back = here.Arc(unit[std::size_t(rec.i3)]);
         if (TSphereBounds::Most(arc) + TSphereBounds::Most(back) > rec.maxPossibleDist) {
-          const double d3 = CalcDistance(points[e], points[rec.i3]).Distance;
+          const double d3 = VincentyDistance(position(), finishAt);
           ++stats.AccurateDistanceCalls;
           if (exact() + d3 > rec.maxPossibleDist) {
             rec.i2 = e;

@@ -18,6 +18,14 @@ const TImportFormat kFormats[] = {
 // The first five formats make up the dialog's "Tracks" entry.
 constexpr int kTrackFilterRows = 5;
 
+const TWaypointImportFormat kWaypointFormats[] = {
+    {"wpt", "CompeGPS", "compegps"},
+    {"gpx", "GPS Exchange Format", nullptr},
+    {"ozi", "OziExplorer", "ozi"},
+    {"gdb", "Garmin MapSource", "gdb"},
+    {"cup", "SeeYou", "cup"},
+};
+
 const TImportFormat& NmeaFormat() { return kFormats[std::size(kFormats) - 1]; }
 
 }  // namespace
@@ -49,4 +57,25 @@ QString ImportFilter() {
 
 bool IsNmeaFilter(const QString& chosenFilter) {
   return chosenFilter.startsWith(QLatin1String(NmeaFormat().filterName));
+}
+
+std::span<const TWaypointImportFormat> WaypointImportFormats() { return kWaypointFormats; }
+
+const TWaypointImportFormat* FindWaypointImportFormat(QStringView extension) {
+  for (const TWaypointImportFormat& format : kWaypointFormats)
+    if (extension.compare(QLatin1String(format.extension), Qt::CaseInsensitive) == 0)
+      return &format;
+  return nullptr;
+}
+
+QString WaypointImportFilter() {
+  QStringList all, entries;
+  for (const TWaypointImportFormat& format : kWaypointFormats) {
+    const QString pattern = QStringLiteral("*.") + QLatin1String(format.extension);
+    all << pattern;
+    entries << QLatin1String(format.filterName) + QStringLiteral(" (") + pattern + u')';
+  }
+  entries.prepend(QStringLiteral("All supported formats (") + all.join(u' ') + u')');
+  entries << QStringLiteral("All Files (*)");
+  return entries.join(QStringLiteral(";;"));
 }

@@ -34,3 +34,16 @@ const TImportFormat* FindImportFormat(QStringView extension, bool nmea);
 QString ImportFilter();
 // Whether the filter the user picked in the dialog is the NMEA row's.
 bool IsNmeaFilter(const QString& chosenFilter);
+
+// The waypoint import formats: a GPX file is taken as it is (gpsbabelFormat null), the others
+// are converted to GPX by GPSBabel from the format named.
+struct TWaypointImportFormat {
+  const char* extension;  // lower case, without the dot
+  const char* filterName;
+  const char* gpsbabelFormat;
+};
+std::span<const TWaypointImportFormat> WaypointImportFormats();
+// The format of a file extension (any case); null when none.
+const TWaypointImportFormat* FindWaypointImportFormat(QStringView extension);
+// "All supported formats (*.wpt *.gpx ...)", then each format, then "All Files (*)".
+QString WaypointImportFilter();

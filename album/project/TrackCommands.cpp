@@ -393,7 +393,8 @@ TActionStates ActionStates(const TViewState& s) {
                                 !s.selectedTrackLinked && !s.focusedIsGroup);
   a.editRecord = s.page == 0 && s.recordsSelected == 1;
   a.deleteSelected = (s.page == 0 && s.recordListFocused && s.recordsSelected > 0) ||
-                     (s.page == 1 && s.trackListFocused && s.tracksSelected == 1);
+                     (s.page == 1 && s.trackListFocused && s.tracksSelected == 1) ||
+                     (s.page == 1 && s.waypointsPage == 1 && s.waypointItemsSelected > 0);
   a.findTrack = s.page == 0 && s.singleTableWithTrackField && s.focusedRecordHasTrackName;
   a.gotoRecordVisible = s.page == 1 && s.tracksSelected == 1 && s.selectedTrackLinked;
   a.renameTrack = oneTrack;

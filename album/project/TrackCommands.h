@@ -104,8 +104,9 @@ bool MeasureTrack(TLogBookDef& logBook, TGpsTrack& track, TRouteType rt,
 // What the window shows, as far as the enablement of the commands depends on it.
 struct TViewState {
   bool projectOpen = false;
-  int page = 0;           // 0 records, 1 tracks and waypoints, 2 routes
-  int waypointsPage = 0;  // on page 1: 0 tracks, 1 waypoints
+  int page = 0;           // 0 records, 1 tracks, waypoints and routes
+  int waypointsPage = 0;  // on page 1: 0 tracks, 1 waypoints, 2 routes
+  int waypointItemsSelected = 0;  // waypoints and folders selected in the waypoint tree
   bool recordListFocused = false;
   int recordsSelected = 0;
   bool focusedRecordHasTrackName = false;

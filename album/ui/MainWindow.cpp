@@ -12,9 +12,11 @@
 #include "album/ui/ProjectOptionsDialog.h"
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
+#include "album/ui/WaypointsPage.h"
 #include "platform/AppFolders.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -59,6 +61,7 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
 
   fProject = std::make_unique<TProject>(platform::AppMessageBox(), fCaptureTime, Options(),
                                         LocalizationItems());
+  fProject->OnClosing = [this] { StoreViewState(); };
   NewProjectAction = NewMainAction(this, "NewProjectAction", "New Project...");
   NewProjectAction->setShortcut(QKeySequence::New);
   connect(NewProjectAction, &QAction::triggered, this, &TMainForm::NewProjectCommand);
@@ -83,6 +86,10 @@ TMainForm::TMainForm(TLanguageFiles languageFiles, QWidget* parent)
   FileMenu->addSeparator();
   FileMenu->addAction(ProjectOptionsAction);
   FileMenu->addAction(PreferencesAction);
+  FileMenu->addSeparator();
+  fReports = new TReportCommands(
+      *this, [this] { return fProject->IsOpen() ? fProject->GetPureProjectName() : QString(); },
+      FileMenu, this);
   FileMenu->addSeparator();
   FileMenu->addAction(ExitAction);
   CreatePages();
@@ -125,6 +132,7 @@ void TMainForm::TranslateWindow() {
   fTracks->TranslateViews();
   RetranslateProject();
   fStatistics->Retranslate();
+  fReports->Rebuild();  // the templates follow the interface language
   // Seams for what later parts of the window add: the pop-up menus, the tool bar, the fixed
   // texts of the panels, the map and the information window's title.
 }
@@ -153,6 +161,7 @@ void TMainForm::RebuildLanguageMenu() {
 }
 
 bool TMainForm::ChooseLanguage(const QString& language) {
+  if (fProject->IsOpen()) StoreViewState();
   if (!fLanguageFiles.Choose(language)) {
     platform::AppMessageBox().ShowMessage(
         Tr(QStringLiteral("ImportData"), QStringLiteral("FileIsLocked"),
@@ -192,6 +201,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StoreWindowSettings();
   QMainWindow::closeEvent(event);
 }
 
@@ -215,9 +225,12 @@ bool TMainForm::CloseUnsaved() {
 }
 
 void TMainForm::ProjectClosed() {
+  fRoutes->Clear();
+  fWaypoints->Clear();
   fTracks->Clear();
   Pages->Clear();
   fStatistics->Refresh();
+  fReports->Rebuild();
   UpdateCaption();
 }
 

@@ -19,8 +19,10 @@ class TEarthCommands;
 class TPictureCommands;
 class TStatisticsPage;
 class TRecordsPage;
+class TReportCommands;
 class TRoutesPage;
 class TTracksPage;
+class TWaypointsPage;
 
 class TMainForm : public QMainWindow, private IPageHost {
   Q_OBJECT
@@ -79,14 +81,26 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage& Records() { return *fRecords; }
   TTracksPage& Tracks() { return *fTracks; }
   TRoutesPage& Routes() { return *fRoutes; }
+  TWaypointsPage& Waypoints() { return *fWaypoints; }
   TStatisticsPage& Statistics() { return *fStatistics; }
   TPictureCommands& PictureCommands() { return *fPictures; }
+  // The Print submenu with the reports, the preview and the template editor.
+  TReportCommands& Reports() { return *fReports; }
   // Deletes the selected record or track, by the page shown.
   void DeleteCommand();
   // Rebuilds the record list, the track list and the views from the open project.
   void RefreshViews();
   // Enablement of every command from what the window shows.
   void SetActionsEnabled();
+
+  // What the user looks at in the open project (MainWindowState.cpp): stored when the project
+  // closes and on a change of language, restored when it opens (page, record by its row
+  // signature, track, waypoint, track grouping, map colouring, column widths).
+  void StoreViewState();
+  void RestoreViewState();
+  // The window's size, place and panel sizes: stored when it closes, restored at the start.
+  void StoreWindowSettings();
+  void RestoreWindowSettings();
 
   TProjectPages* Pages;
   QAction* DeleteAction;
@@ -144,7 +158,9 @@ class TMainForm : public QMainWindow, private IPageHost {
   TRecordsPage* fRecords = nullptr;
   TTracksPage* fTracks = nullptr;
   TRoutesPage* fRoutes = nullptr;
+  TWaypointsPage* fWaypoints = nullptr;
   TEarthCommands* fEarth = nullptr;
   TStatisticsPage* fStatistics = nullptr;
   TPictureCommands* fPictures = nullptr;
+  TReportCommands* fReports = nullptr;
 };

@@ -12,9 +12,11 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordViewer.h"
 #include "album/ui/RecordsPage.h"
+#include "album/ui/ReportCommands.h"
 #include "album/ui/RoutesPage.h"
 #include "album/ui/StatisticsPage.h"
 #include "album/ui/TracksPage.h"
+#include "album/ui/WaypointsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,10 @@ void TMainForm::CreatePages() {
     return fPictures->ShowImageInfoCommand(path, row);
   };
   TracksMenu->addMenu(fTracks->GrouppingMenu);
+  QMenu* waypoints = TracksMenu->addMenu(QStringLiteral("Waypoints"));
+  waypoints->menuAction()->setObjectName(QStringLiteral("WaypointsMenuAction"));
+  fWaypoints = new TWaypointsPage(*this, waypoints, this);
+  fWaypoints->setObjectName(QStringLiteral("WaypointsPage"));
   fTracks->OnMapTrackChanged = [this](TGpsTrack* track) {
     fRoutes->ShowTrack(track);
     Pages->MapFrame->SetProjectFolder(fProject->ProjectName());
@@ -111,6 +117,10 @@ void TMainForm::DeleteCommand() {
   if (!fProject->LogBook()) return;
   if (Pages->currentIndex() == 0)
     fRecords->DeleteSelected();
+  else if (Pages->currentIndex() == 1 && Pages->PagesWaypoints->currentIndex() == 1)
+    fWaypoints->DeleteSelected();
+  else if (Pages->currentIndex() == 1 && Pages->PagesWaypoints->currentIndex() == 2)
+    fRoutes->DeleteRouteCommand();
   else if (Pages->currentIndex() == 1)
     fTracks->DeleteSelected();
 }
@@ -124,6 +134,7 @@ void TMainForm::SetActionsEnabled() {
   s.recordListFocused = s.page == 0;
   s.recordsSelected = Pages->SelectedRecordCount();
   s.trackListFocused = s.page == 1 && s.waypointsPage == 0;
+  s.waypointItemsSelected = fWaypoints ? fWaypoints->SelectedItemCount() : 0;
   const QList<QTreeWidgetItem*> selectedTracks = Pages->SelectedTrackItems();
   s.tracksSelected = int(selectedTracks.size());
   QTreeWidgetItem* current = Pages->TrackList->currentItem();
@@ -153,7 +164,10 @@ void TMainForm::SetActionsEnabled() {
   fRecords->EditLogRecordAction->setEnabled(a.editRecord);
   fRecords->Viewer->EditRecordDescriptionAction->setEnabled(a.editRecord);
   fRecords->ImportLogBookAction->setEnabled(a.projectOptions);
-  DeleteAction->setEnabled(a.deleteSelected);
+  DeleteAction->setEnabled(a.deleteSelected ||
+                           (s.page == 1 && s.waypointsPage == 2 && fRoutes->SelectedRoute() >= 0));
+  if (fWaypoints) fWaypoints->SetActionsEnabled(s.projectOpen);
+  fRoutes->SetRouteActionsEnabled(s.projectOpen);
   fRecords->FindTrackAction->setEnabled(a.findTrack);
   fTracks->GotoRecordAction->setVisible(a.gotoRecordVisible);
   fTracks->ImportTrackAction->setEnabled(a.importTrack);
@@ -174,8 +188,12 @@ void TMainForm::SetActionsEnabled() {
 void TMainForm::RefreshViews() {
   fTracks->Clear();
   Pages->Clear();
+  fWaypoints->LoadFolders();
   fRecords->Refill();
   fTracks->RefreshTrackList(false);
+  fRoutes->RefreshRouteList();
   fStatistics->Refresh();
+  RestoreViewState();
+  fReports->Rebuild();
   SetActionsEnabled();
 }

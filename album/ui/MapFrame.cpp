@@ -82,6 +82,12 @@ void TMapPanel::mousePressEvent(QMouseEvent* e) {
   f.fPressZoom = f.fView.Zoom;
   f.fPressButton = e->button();
   f.fMoved = false;
+  double lon, lat;
+  if (f.fView.ScrXY2LonLat(f.fPressPoint.x(), f.fPressPoint.y(), lon, lat)) {
+    f.fHasLastClick = true;
+    f.fLastClickLon = lon;
+    f.fLastClickLat = lat;
+  }
   if (e->button() == Qt::LeftButton) f.BeginDrag(f.fPressPoint);
   update();
 }
@@ -150,13 +156,17 @@ void TMapPanel::contextMenuEvent(QContextMenuEvent* e) {
   if (f.fMoved) return;  // the right button zoomed
   f.fContextPoint = e->pos();
   f.fContextRoutePoint = -1;
-  if (TGpsTrack* track = f.SelectedTrack(); track && track->Route)
-    f.fContextRoutePoint = maps::RoutePointAt(*track->Route, f.fView, e->pos().x(), e->pos().y());
+  if (TGpsTrack* owner = f.SelectedRouteOwner(); owner && owner->Route)
+    f.fContextRoutePoint = maps::RoutePointAt(*owner->Route, f.fView, e->pos().x(), e->pos().y());
   f.SetActionsEnabled();
   QMenu menu(this);
   menu.addAction(f.AddTurnpointAction);
   menu.addAction(f.RemovePointAction);
   menu.addAction(f.ToggleSnapAction);
+  if (!f.ContextActions.isEmpty()) {
+    menu.addSeparator();
+    menu.addActions(f.ContextActions);
+  }
   menu.addSeparator();
   menu.addMenu(f.MapMenu);
   menu.exec(e->globalPos());
@@ -207,7 +217,7 @@ TMapFrame::TMapFrame(QWidget* parent, bool tileServers) : QWidget(parent) {
       return;
     }
     // Without a pressed position: beside the last route point.
-    TGpsTrack* track = SelectedTrack();
+    TGpsTrack* track = SelectedRouteOwner();
     if (!track) return;
     QPoint at(Panel->width() / 2, Panel->height() / 2);
     if (track->Route && track->Route->Points.Count() > 0) {
@@ -310,6 +320,11 @@ void TMapFrame::ShowTracks(const QList<TGpsTrack*>& tracks) {
     if (t) fTracks.Add(t);
   fTracks.CalculateProperties();
   fSelectedTrackIdx = fTracks.Count() > 0 ? 0 : -1;
+  // A track shown takes the selection from a planned route.
+  if (fTracks.Count() > 0 && fSelectedRouteIdx >= 0) {
+    fSelectedRouteIdx = -1;
+    Q_EMIT RouteSelected(-1);
+  }
   fHighlightPoint = -1;
   fStretchFirst = fStretchLast = -1;
   UpdateColors();
@@ -325,7 +340,33 @@ void TMapFrame::ShowTrack(TGpsTrack* track) {
 void TMapFrame::SetRoutes(TGpsTrackList* routes) {
   fRoutes = routes;
   fSelectedRouteIdx = -1;
+  SetActionsEnabled();
   Panel->update();
+}
+
+void TMapFrame::SelectRoute(int index) {
+  const int selected = fRoutes && index >= 0 && index < fRoutes->Count() ? index : -1;
+  const bool changed = selected != fSelectedRouteIdx;
+  fSelectedRouteIdx = selected;
+  SetActionsEnabled();
+  Panel->update();
+  if (changed) Q_EMIT RouteSelected(selected);
+}
+
+void TMapFrame::NewRoutePosition(double& lon, double& lat) const {
+  if (fHasLastClick) {
+    lon = fLastClickLon;
+    lat = fLastClickLat;
+  } else {
+    lon = fView.BaseLon();
+    lat = fView.BaseLat();
+  }
+}
+
+TGpsTrack* TMapFrame::SelectedRouteOwner() const {
+  if (fRoutes && fSelectedRouteIdx >= 0 && fSelectedRouteIdx < fRoutes->Count())
+    return &(*fRoutes)[fSelectedRouteIdx];
+  return SelectedTrack();
 }
 
 void TMapFrame::SetWaypointFiles(TGpsWayPointFiles* files) {
@@ -356,6 +397,7 @@ void TMapFrame::HighlightStretch(int first, int last) {
 }
 
 TGpsTrack* TMapFrame::SelectedTrack() const {
+  if (fSelectedRouteIdx >= 0) return nullptr;
   return fSelectedTrackIdx >= 0 && fSelectedTrackIdx < fTracks.Count() ? &fTracks[fSelectedTrackIdx]
                                                                        : nullptr;
 }
@@ -364,8 +406,9 @@ void TMapFrame::SetSnapRoutePointsToTrack(bool snap) { ToggleSnapAction->setChec
 
 void TMapFrame::SetActionsEnabled() {
   const bool track = SelectedTrack() != nullptr;
-  AddTurnpointAction->setEnabled(track);
-  RemovePointAction->setEnabled(track && fContextRoutePoint >= 0);
+  const bool owner = SelectedRouteOwner() != nullptr;
+  AddTurnpointAction->setEnabled(owner);
+  RemovePointAction->setEnabled(owner && fContextRoutePoint >= 0);
   ToggleSnapAction->setEnabled(track);
   ToggleSnapAction->setVisible(track);
 }
@@ -539,7 +582,11 @@ bool TMapFrame::BeginDrag(QPoint position) {
       fDragOwnerIsTrack = true;
       fDragPoint = hit;
       fSelectedTrackIdx = i;
-      fSelectedRouteIdx = -1;
+      if (fSelectedRouteIdx >= 0) {
+        fSelectedRouteIdx = -1;
+        Q_EMIT RouteSelected(-1);
+      }
+      SetActionsEnabled();
       return true;
     }
   }
@@ -552,7 +599,11 @@ bool TMapFrame::BeginDrag(QPoint position) {
         fDragOwner = &r;
         fDragOwnerIsTrack = false;
         fDragPoint = hit;
-        fSelectedRouteIdx = i;
+        if (fSelectedRouteIdx != i) {
+          fSelectedRouteIdx = i;
+          Q_EMIT RouteSelected(i);
+        }
+        SetActionsEnabled();
         return true;
       }
     }
@@ -579,21 +630,33 @@ void TMapFrame::EndDrag() {
 }
 
 void TMapFrame::AddTurnpointAt(QPoint position) {
-  TGpsTrack* track = SelectedTrack();
+  TGpsTrack* owner = SelectedRouteOwner();
   double lon, lat;
-  if (!track || !fView.ScrXY2LonLat(position.x(), position.y(), lon, lat)) return;
-  const int at = maps::AddTurnpoint(*track, lon, lat, Preferences().MeasureOptions);
+  if (!owner || !fView.ScrXY2LonLat(position.x(), position.y(), lon, lat)) return;
+  const bool isTrack = owner == SelectedTrack();
+  const int at = maps::AddTurnpoint(*owner, lon, lat, Preferences().MeasureOptions);
   // With snapping the new point lands on the track like a dragged one.
-  if (fSnap) maps::MoveRoutePoint(*track, at, lon, lat, true, Preferences().MeasureOptions);
-  Q_EMIT TrackRouteChanged(track);
+  if (isTrack && fSnap)
+    maps::MoveRoutePoint(*owner, at, lon, lat, true, Preferences().MeasureOptions);
+  if (isTrack)
+    Q_EMIT TrackRouteChanged(owner);
+  else
+    Q_EMIT PlannedRouteChanged(owner);
   Panel->update();
 }
 
 void TMapFrame::RemovePointAt(int index) {
-  TGpsTrack* track = SelectedTrack();
-  if (!track) return;
-  if (maps::RemoveRoutePoint(*track, index, true, Preferences().MeasureOptions))
-    Q_EMIT TrackRouteChanged(track);
+  TGpsTrack* owner = SelectedRouteOwner();
+  if (!owner) return;
+  const bool isTrack = owner == SelectedTrack();
+  // A planned route keeps its last points: it is deleted only as a whole.
+  if (!isTrack && owner->Route && owner->Route->Points.Count() <= 1) return;
+  if (maps::RemoveRoutePoint(*owner, index, isTrack, Preferences().MeasureOptions)) {
+    if (isTrack)
+      Q_EMIT TrackRouteChanged(owner);
+    else
+      Q_EMIT PlannedRouteChanged(owner);
+  }
   Panel->update();
 }
 

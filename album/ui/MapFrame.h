@@ -100,8 +100,17 @@ class TMapFrame : public QWidget {
   bool BeginDrag(QPoint position);
   void DragTo(QPoint position);
   void EndDrag();
-  // The track whose route is selected (first shown track by default), or null.
+  // The track whose route is selected (first shown track by default), or null; null while a
+  // planned route is selected.
   TGpsTrack* SelectedTrack() const;
+  // The planned route selected on the map (index in the routes), -1 when none. Selecting one
+  // (-1: none) redraws the map.
+  int SelectedRouteIndex() const { return fSelectedRouteIdx; }
+  void SelectRoute(int index);
+  // Where a new route starts: the map position last clicked, or the centre of the map.
+  void NewRoutePosition(double& lon, double& lat) const;
+  // Further commands of the map's context menu (the main window's route commands).
+  QList<QAction*> ContextActions;
 
   // Tile servers: the list (loaded from the settings), the selected index (-1 no map).
   TTileServer* SelectedServer() const;
@@ -141,6 +150,8 @@ class TMapFrame : public QWidget {
   void TrackRouteChanged(TGpsTrack* owner);
   // A planned route changed by editing.
   void PlannedRouteChanged(TGpsTrack* route);
+  // The planned route selected on the map changed (-1: none).
+  void RouteSelected(int index);
   // The map picture changed (a map arrived from the tile manager).
   void MapChanged();
 
@@ -156,6 +167,8 @@ class TMapFrame : public QWidget {
                  bool selected);
   void DrawTrack(QPainter& p, const TGpsTrack& track, QSize size);
   int TrackPointAt(QPoint position) const;
+  // The owner of the selected route: the selected planned route, else the selected track.
+  TGpsTrack* SelectedRouteOwner() const;
   QString PictureAt(QPoint position) const;
 
   maps::TMapView fView;
@@ -184,5 +197,7 @@ class TMapFrame : public QWidget {
   int fDragPoint = -1;
   QPoint fContextPoint;
   int fContextRoutePoint = -1;
+  bool fHasLastClick = false;
+  double fLastClickLon = 0, fLastClickLat = 0;
   QToolBar* fToolBar;
 };

@@ -8,7 +8,6 @@
 #include "album/ui/RecordDataView.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,15 +28,6 @@ QTreeWidget* NewTree(QWidget* parent, const char* name, int columns) {
   return tree;
 }
 
-QLabel* Placeholder(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setAlignment(Qt::AlignCenter);
-  label->setFrameShape(QFrame::StyledPanel);
-  label->setStyleSheet(QStringLiteral("color: #8a96a3; background: #f4f6f8;"));
-  return label;
-}
-
 }  // namespace
 
 TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
@@ -45,6 +35,7 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
 
   // Records: the list above the selected record.
   auto* records = new QSplitter(Qt::Vertical, this);
+  records->setObjectName(QStringLiteral("RecordsSplitter"));
   LogDataList = NewTree(records, "LogDataList", 1);
   LogDataList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   LogDataList->setSortingEnabled(false);
@@ -69,15 +60,37 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   TrackList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   TrackList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   PagesWaypoints->addTab(TrackList, QString());
-  PagesWaypoints->addTab(Placeholder(PagesWaypoints, "WaypointsArea"), QString());
+  // Waypoint folders, each with its waypoints.
+  WaypointTree = NewTree(PagesWaypoints, "WaypointTree", 6);
+  WaypointTree->setRootIsDecorated(true);
+  WaypointTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  PagesWaypoints->addTab(WaypointTree, QString());
+  // Planned routes above the task of the selected one.
+  auto* routes = new QSplitter(Qt::Vertical, PagesWaypoints);
+  routes->setObjectName(QStringLiteral("RoutesPage"));
+  RouteList = NewTree(routes, "RouteList", 3);
+  RouteList->header()->setStretchLastSection(false);
+  RouteList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  RouteList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  RouteList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  RouteProps = NewTree(routes, "RouteProps", 2);
+  RouteProps->setRootIsDecorated(true);
+  RouteProps->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  routes->addWidget(RouteList);
+  routes->addWidget(RouteProps);
+  routes->setStretchFactor(0, 2);
+  routes->setStretchFactor(1, 1);
+  PagesWaypoints->addTab(routes, QString());
   TrackProps = NewTree(left, "TrackProps", 2);
   TrackProps->setRootIsDecorated(true);
   TrackProps->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  left->setObjectName(QStringLiteral("TrackListSplitter"));
   left->addWidget(PagesWaypoints);
   left->addWidget(TrackProps);
   left->setStretchFactor(0, 1);
   left->setStretchFactor(1, 1);
   auto* right = new QSplitter(Qt::Vertical, tracks);
+  right->setObjectName(QStringLiteral("MapSplitter"));
   MapFrame = new TMapFrame(right);
   ChartArea = new QWidget(right);
   ChartArea->setObjectName(QStringLiteral("ChartArea"));
@@ -90,15 +103,8 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
   tracks->addWidget(right);
   tracks->setStretchFactor(0, 2);
   tracks->setStretchFactor(1, 3);
+  tracks->setObjectName(QStringLiteral("TracksSplitter"));
   addTab(tracks, QString());
-
-  // Planned routes and the task of the selected one.
-  auto* routes = new QSplitter(Qt::Horizontal, this);
-  RouteList = NewTree(routes, "RouteList", 2);
-  RouteProps = NewTree(routes, "RouteProps", 2);
-  routes->addWidget(RouteList);
-  routes->addWidget(RouteProps);
-  addTab(routes, QString());
   Clear();
   // The captions come with the window's translation (Translate).
 }
@@ -106,14 +112,19 @@ TProjectPages::TProjectPages(QWidget* parent) : QTabWidget(parent) {
 void TProjectPages::Translate() {
   setTabText(0, T("PagesMain.Records", "Records"));
   setTabText(1, T("PagesMain.Tracks", "Tracks"));
-  setTabText(2, T("PagesMain.Routes", "Routes"));
   PagesWaypoints->setTabText(0, T("PagesWaypoints.Tracks", "Tracks"));
   PagesWaypoints->setTabText(1, T("PagesWaypoints.Waypoints", "Waypoints"));
+  PagesWaypoints->setTabText(2, T("PagesWaypoints.Routes", "Routes"));
+  WaypointTree->setHeaderLabels(
+      {T("WaypointsList.Name", "Name"), T("WaypointsList.Altitude", "Altitude"),
+       T("WaypointsList.Latitude", "Latitude"), T("WaypointsList.Longitude", "Longitude"),
+       T("WaypointsList.Comment", "Comment"), T("WaypointsList.Description", "Description")});
   TrackList->setHeaderLabels(
       {T("TrackList.Track", "Track"), T("TrackList.Distance", "Distance"), QString()});
   TrackProps->setHeaderLabels(
       {T("TrackProps.Property", "Property"), T("TrackProps.Value", "Value")});
-  RouteList->setHeaderLabels({T("RouteList.Route", "Route"), T("TrackList.Distance", "Distance")});
+  RouteList->setHeaderLabels(
+      {T("RouteList.Route", "Route"), T("TrackList.Distance", "Distance"), QString()});
   RouteProps->setHeaderLabels(
       {T("TrackProps.Property", "Property"), T("TrackProps.Value", "Value")});
   MapFrame->Translate();
@@ -128,6 +139,7 @@ void TProjectPages::Clear() {
   RecordView->clear();
   TrackList->clear();
   TrackProps->clear();
+  WaypointTree->clear();
   RouteList->clear();
   RouteProps->clear();
 }
@@ -255,9 +267,17 @@ void TProjectPages::SetTrackLinked(QTreeWidgetItem* item, bool linked) {
 }
 
 void TProjectPages::ShowTrackProps(const std::vector<TPropGroup>& groups) {
-  TrackProps->clear();
+  FillProps(TrackProps, groups);
+}
+
+void TProjectPages::ShowRouteProps(const std::vector<TPropGroup>& groups) {
+  FillProps(RouteProps, groups);
+}
+
+void TProjectPages::FillProps(QTreeWidget* tree, const std::vector<TPropGroup>& groups) {
+  tree->clear();
   for (const TPropGroup& g : groups) {
-    auto* group = new QTreeWidgetItem(TrackProps, {g.caption});
+    auto* group = new QTreeWidgetItem(tree, {g.caption});
     group->setData(0, Qt::UserRole, g.tag);
     QFont font = group->font(0);
     font.setBold(true);
@@ -268,7 +288,7 @@ void TProjectPages::ShowTrackProps(const std::vector<TPropGroup>& groups) {
       row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
   }
-  TrackProps->expandAll();
+  tree->expandAll();
 }
 
 void TProjectPages::ClearTrackProps() {

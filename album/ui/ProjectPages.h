@@ -1,7 +1,7 @@
 #pragma once
 // The pages of the main window that show the open project: the records (list and the selected
 // record), the tracks (list, the selected track's properties, the map and room for the
-// elevation chart) and the planned routes.
+// elevation chart); beside the track list the waypoint folders and the planned routes.
 
 #include "album/project/TrackList.h"
 #include "album/project/TrackProps.h"
@@ -53,14 +53,20 @@ class TProjectPages : public QTabWidget {
   void SetTrackLinked(QTreeWidgetItem* item, bool linked);
   void ShowTrackProps(const std::vector<TPropGroup>& groups);
   void ClearTrackProps();
+  // The task of a planned route.
+  void ShowRouteProps(const std::vector<TPropGroup>& groups);
+
+  // Fills a property tree with groups of rows (the group's and row's tag as item data).
+  static void FillProps(QTreeWidget* tree, const std::vector<TPropGroup>& groups);
 
   QTreeWidget* LogDataList;
   TRecordDataView* RecordView;
-  QTabWidget* PagesWaypoints;
+  QTabWidget* PagesWaypoints;  // tracks, waypoints, routes
   QTreeWidget* TrackList;
   QTreeWidget* TrackProps;
   TMapFrame* MapFrame;
   QWidget* ChartArea;  // holds the elevation chart (the tracks page puts it there)
+  QTreeWidget* WaypointTree;
   QTreeWidget* RouteList;
   QTreeWidget* RouteProps;
 };

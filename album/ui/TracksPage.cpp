@@ -314,5 +314,9 @@ bool TTracksPage::ExportSelectedTrack(const QString& chosenFile, const QString& 
 
 void TTracksPage::SetTrackGroupping(TTrackGroupping groupping) {
   fGroupping = groupping;
+  (groupping == tgrYear        ? TrackGrouppingYearAction
+   : groupping == tgrYearMonth ? TrackGrouppingMonthAction
+                               : TrackGrouppingNoAction)
+      ->setChecked(true);
   RefreshTrackList(false);
 }

@@ -44,6 +44,7 @@ class TTracksPage : public QObject {
   void DeleteSelected();
   void GotoRecordCommand();
   void SetTrackGroupping(TTrackGroupping groupping);
+  TTrackGroupping TrackGroupping() const { return fGroupping; }
 
   // Rebuilds the list from the registry (keeping the selection), or only the lengths.
   void RefreshTrackList(bool lengthsOnly);

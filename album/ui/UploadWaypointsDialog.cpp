@@ -62,6 +62,16 @@ TUploadWaypointsDlg::~TUploadWaypointsDlg() {
   settings.SaveChoice();
 }
 
+bool TUploadWaypointsDlg::SendWaypoints(const TGPSWayPointList& waypoints, QWidget* parent) {
+  TUploadWaypointsDlg dialog(parent);
+  for (const TGpsWayPoint& wp : waypoints) {
+    auto copy = std::make_unique<TGpsWayPoint>();
+    copy->Assign(wp);
+    dialog.WPListToUpload.Add(std::move(copy));
+  }
+  return dialog.exec() == QDialog::Accepted;
+}
+
 void TUploadWaypointsDlg::OkBtnClick() {
   if (fUploadIsActive) return;
   ConnectionLog->clear();

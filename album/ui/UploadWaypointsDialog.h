@@ -22,6 +22,8 @@ class TUploadWaypointsDlg : public QDialog, public ITransferView {
 
   // Filled by the caller before the dialog opens.
   TGPSWayPointList WPListToUpload;
+  // Opens the dialog (modal) on copies of waypoints; true when a unit took them.
+  static bool SendWaypoints(const TGPSWayPointList& waypoints, QWidget* parent);
 
   void OkBtnClick();
   bool UploadIsActive() const { return fUploadIsActive; }

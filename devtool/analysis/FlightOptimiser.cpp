@@ -1,9 +1,9 @@
 #include "devtool/analysis/FlightOptimiser.h"
 
 #include "devtool/analysis/Ellipsoid.h"
+#include "devtool/analysis/FixDistances.h"
 #include "devtool/analysis/SpeedAnalysis.h"
 #include "devtool/core/Clock.h"
-#include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
 #include "devtool/core/TransferContext.h"
 
@@ -13,62 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr int kOffsets = 5;                      // -2 .. +2
 constexpr double kOlcOutAndReturnClosing = 400;  // [m]
-
-// Ellipsoidal distances between points of the track, each computed once.
-class PairDistances {
- public:
-  explicit PairDistances(std::span<const TrackPointRecord> points) : fPoints(points) {}
-  double operator()(int i, int j) {
-    if (i > j) std::swap(i, j);
-    const std::uint64_t key = static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j);
-    const auto [it, added] = fCache.try_emplace(key, 0.0);
-    if (added) it->second = EllipsoidDistance(fPoints[i], fPoints[j]);
-    return it->second;
-  }
-
- private:
-  std::span<const TrackPointRecord> fPoints;
-  std::unordered_map<std::uint64_t, double> fCache;
-};
-
-// Bounds of the ellipsoidal distances between fixes from great circles: any ellipsoidal distance
-// lies within [0.9944, 1.0046] times the great-circle distance between the same latitudes and
-// longitudes on a sphere of 6371 km (the radii of curvature of WGS 84 lie between 6335.4 and
-// 6399.6 km), here widened by half a metre.
-class SphereBounds {
- public:
-  explicit SphereBounds(std::span<const TrackPointRecord> points) : fUnit(points.size()) {
-    for (std::size_t p = 0; p < points.size(); ++p) {
-      const double lat = SemicirclesToRadians(points[p].latitude);
-      const double lon = SemicirclesToRadians(points[p].longitude);
-      fUnit[p] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-    }
-  }
-  // The great-circle distance 2 R asin(h) from the half chord h lies within [2 R h,
-  // 2 R h / sqrt(1 - h²)] (asin h <= tan(asin h)): no arc sine needed.
-  double Least(int i, int j) const { return 2 * kR * HalfChord(i, j) * 0.9944 - 0.5; }
-  double Most(int i, int j) const {
-    const double h = std::min(HalfChord(i, j), 0.999);
-    return 2 * kR * h / std::sqrt(1 - h * h) * 1.0046 + 0.5;
-  }
-
- private:
-  static constexpr double kR = 6371000;
-  double HalfChord(int i, int j) const {
-    const std::array<double, 3>& a = fUnit[static_cast<std::size_t>(i)];
-    const std::array<double, 3>& b = fUnit[static_cast<std::size_t>(j)];
-    const double x = a[0] - b[0], y = a[1] - b[1], z = a[2] - b[2];
-    return std::sqrt(x * x + y * y + z * z) / 2;
-  }
-  std::vector<std::array<double, 3>> fUnit;
-};
 
 bool TriangleRule(RefineRule rule) {
   return rule == RefineRule::OlcTriangle || rule == RefineRule::OlcFaiTriangle ||
@@ -246,14 +196,90 @@ bool ScanTriangle(PairDistances& distances, const SphereBounds& sphere, int last
   return gained;
 }
 
+// Moves the first corner of a triangle toward the track's start and the third toward its end,
+// each with the closing pair that is best for the corners it gives: a corner that moves out
+// widens the triangle but may leave the closing pair behind, and the pair that is then best can
+// lie anywhere. The closing can only grow as a corner moves out (fewer pairs are left): the
+// least one found, or the limit none came below, bounds the moves beyond, and the pair found
+// stays the best while both its fixes remain on their sides. Gives whether the route gained.
+bool ScanCornersWithClosing(PairDistances& distances, const SphereBounds& sphere,
+                            const ClosingPairs& closings, int lastIndex, RefineRule rule,
+                            double gap, Measure& best) {
+  if (!best.admissible) return false;
+  const bool olc = rule == RefineRule::OlcTriangle || rule == RefineRule::OlcFaiTriangle;
+  const bool fai = rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle;
+  bool gained = false;
+  auto take = [&](const int* moved) {
+    const Measure m = Evaluate(distances, moved, 5, rule, gap);
+    if (!(Score(m) > Score(best))) return;
+    best = m;
+    gained = true;
+  };
+  // The closing pair of the route's corners first: from here on the route's closing is the
+  // least its corners allow.
+  {
+    const std::array<int, 5>& r = best.route.index;
+    double limit = best.route.closing;
+    int start = 0, finish = 0;
+    if (closings.Least(distances, 0, r[1], r[3], lastIndex, limit, start, finish)) {
+      const int moved[5] = {start, r[1], r[2], r[3], finish};
+      take(moved);
+    }
+  }
+  for (int g : {1, 3}) {
+    const int step = g == 1 ? -1 : 1;
+    double lowest = best.route.closing;  // [m] no closing of the moves beyond lies below it
+    int start = best.route.index[0], finish = best.route.index[4];
+    bool paired = true;  // start, finish is the best pair of the corners
+    for (int i = best.route.index[g] + step; i >= 0 && i <= lastIndex; i += step) {
+      const std::array<int, 5>& r = best.route.index;
+      if (paired && (g == 1 ? i < start : i > finish)) paired = false;
+      // Bounds of the legs (corner 1-2, 2-3, 3-1) with corner g at i.
+      const int a = g == 1 ? i : r[1], c = g == 3 ? i : r[3];
+      double least[3], most[3];
+      least[0] = most[0] = best.route.legs[0];
+      least[1] = most[1] = best.route.legs[1];
+      if (g == 1) least[0] = sphere.Least(a, r[2]), most[0] = sphere.Most(a, r[2]);
+      if (g == 3) least[1] = sphere.Least(r[2], c), most[1] = sphere.Most(r[2], c);
+      least[2] = sphere.Least(a, c);
+      most[2] = sphere.Most(a, c);
+      const double longest = most[0] + most[1] + most[2];
+      if (longest - lowest <= best.value) continue;
+      if (olc ? 5 * lowest >= longest : lowest >= gap) continue;
+      const double shortest = least[0] + least[1] + least[2];
+      if (fai &&
+          (most[0] < 0.28 * shortest || most[1] < 0.28 * shortest || most[2] < 0.28 * shortest))
+        continue;
+      const double legs[3] = {distances(a, r[2]), distances(r[2], c), distances(c, a)};
+      const double perimeter = legs[0] + legs[1] + legs[2];
+      if (perimeter - lowest <= best.value) continue;
+      if (fai && std::min({legs[0], legs[1], legs[2]}) < 0.28 * perimeter) continue;
+      if (!paired) {
+        // Only a closing below limit gains and keeps the rule.
+        double limit = std::min(perimeter - best.value, olc ? perimeter / 5 : gap);
+        if (!closings.Least(distances, 0, a, c, lastIndex, limit, start, finish)) {
+          lowest = std::max(lowest, limit);
+          continue;
+        }
+        lowest = limit;
+        paired = true;
+      }
+      const int moved[5] = {start, a, r[2], c, finish};
+      take(moved);
+    }
+  }
+  return gained;
+}
+
 // From best, moves one point at a time to the fix within window of where it is (keeping the
 // track order) that raises its Score most; when no single move gains, the corners of a triangle
 // two at a time within a quarter of the window (the share rule of the FAI triangle often holds
 // one corner back until another moves too); when neither gains, a triangle's points one at a
-// time over their whole range (ScanTriangle, given sphere). Ends when no move gains. An
-// inadmissible start climbs toward the rule's limits first.
-void Climb(PairDistances& distances, const SphereBounds* sphere, int lastIndex, int window,
-           RefineRule rule, double gap, Measure& best) {
+// time over their whole range (ScanTriangle, given sphere), and then its first and third corners
+// outward with the closing pair found anew (ScanCornersWithClosing, given closings). Ends when
+// no move gains. An inadmissible start climbs toward the rule's limits first.
+void Climb(PairDistances& distances, const SphereBounds* sphere, const ClosingPairs* closings,
+           int lastIndex, int window, RefineRule rule, double gap, Measure& best) {
   const int count = best.route.count;
   const bool triangle = count == 5 && TriangleRule(rule);
   int index[5] = {};
@@ -300,6 +326,8 @@ void Climb(PairDistances& distances, const SphereBounds* sphere, int lastIndex, 
       }
     if (gained || !sphere) continue;
     gained = ScanTriangle(distances, *sphere, lastIndex, rule, gap, best);
+    if (gained || !closings) continue;
+    gained = ScanCornersWithClosing(distances, *sphere, *closings, lastIndex, rule, gap, best);
   }
 }
 
@@ -317,7 +345,8 @@ int ClimbWindow(std::span<const TrackPointRecord> points, const FlightTables& ta
 
 // RefineRoute, telling whether the route keeps the rule.
 Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tables,
-               const ReducedRoute& route, RefineRule rule, double gap, const SphereBounds* sphere) {
+               const ReducedRoute& route, RefineRule rule, double gap, const SphereBounds* sphere,
+               const ClosingPairs* closings) {
   const int last = static_cast<int>(points.size()) - 1;
   int candidates[5][5] = {};
   int valid[5] = {};
@@ -333,14 +362,14 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
   PairDistances distances(points);
   Measure best;
   if (BestCombination(distances, candidates, valid, route.count, rule, gap, best)) {
-    Climb(distances, sphere, last, window, rule, gap, best);
+    Climb(distances, sphere, closings, last, window, rule, gap, best);
     return best;
   }
   int mapped[5] = {};
   for (int g = 0; g < route.count; ++g)
     mapped[g] = candidates[g][2];
   best = Evaluate(distances, mapped, route.count, rule, gap);
-  Climb(distances, sphere, last, window, rule, gap, best);
+  Climb(distances, sphere, closings, last, window, rule, gap, best);
   return best.admissible ? best : Measure{};
 }
 
@@ -349,7 +378,7 @@ Measure Refine(std::span<const TrackPointRecord> points, const FlightTables& tab
 OptimisedRoute RefineRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
                            const ReducedRoute& route, RefineRule rule, double gap) {
   if (route.count == 0) return OptimisedRoute{};
-  return Refine(points, tables, route, rule, gap, nullptr).route;
+  return Refine(points, tables, route, rule, gap, nullptr, nullptr).route;
 }
 
 OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points, const FlightTables& tables,
@@ -357,13 +386,17 @@ OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points, const F
   // The FAI triangle's best lies on its share rule, where the best of the reduced points often
   // leads elsewhere: each start's climb ends with the whole ranges of its points.
   std::optional<SphereBounds> sphere;
-  if (rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle)
+  std::optional<ClosingPairs> closings;
+  if (rule == RefineRule::OlcFaiTriangle || rule == RefineRule::GapFaiTriangle) {
     sphere.emplace(points);
+    closings.emplace(*sphere);
+  }
   Measure best;
   for (const ReducedRoute& start : starts) {
     if (start.count == 0) continue;
-    const Measure m =
-        Refine(points, tables, start, rule, gap, sphere && start.count == 5 ? &*sphere : nullptr);
+    const Measure m = start.count == 5 && sphere
+                          ? Refine(points, tables, start, rule, gap, &*sphere, &*closings)
+                          : Refine(points, tables, start, rule, gap, nullptr, nullptr);
     if (m.admissible && (!best.admissible || m.value > best.value)) best = m;
   }
   return best.route;

@@ -53,7 +53,8 @@ constexpr std::size_t kFaiRunnersUp = 4;
 
 // RefineRoute from each of starts (a mapped start that breaks the rule climbs toward it first):
 // the route that keeps the rule with the greatest value wins, the earlier start on ties. No route
-// when none keeps it.
+// when none keeps it. For the FAI triangles each climb ends with moves over whole ranges: each
+// point alone, and the first and third corners outward, each with the closing pair then best.
 OptimisedRoute RefineBestRoute(std::span<const TrackPointRecord> points,
                                const FlightTables& tables, std::span<const ReducedRoute> starts,
                                RefineRule rule, double gap = 0);

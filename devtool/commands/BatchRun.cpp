@@ -5,6 +5,7 @@
 #include "devtool/access/HandOver.h"
 #include "devtool/airspace/AirspaceCommands.h"
 #include "devtool/commands/CommandLine.h"
+#include "devtool/commands/CompetitionSteps.h"
 #include "devtool/commands/TrackLogFileSteps.h"
 #include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/DriverUi.h"
@@ -18,6 +19,7 @@
 #include "devtool/files/TrackFileText.h"
 #include "devtool/files/WaypointFile.h"
 #include "devtool/protocols/flymaster/PilotData.h"
+#include "devtool/services/CompetitionIds.h"
 #include "devtool/tracklog/IgcFile.h"
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/SafeFileWrite.h"
@@ -406,6 +408,16 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
         finished(FinishBatchAction(session, result, lines, chooser) == 1);
       });
 
+  if (a == BatchAction::CompetitionLog) {
+    // A pilot list that cannot be read ends the run, window or not.
+    if (PrepareCompetitionRun(*command) != 0) {
+      refused();
+      return -1;
+    }
+    if (StartTrackLogRead(session, lines, type, parameter, done) != 0) return refused();
+    NotifyHost("Transfer started");
+    return 0;
+  }
   if (IsTrackDownload(a)) {
     if (StartTrackLogRead(session, lines, type, parameter, done) != 0) return refused();
     NotifyHost("Transfer started");
@@ -440,7 +452,9 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
     const WaypointCommand upload{"", type,
                                  type == protocol_type::kDigifly ? parameter
                                                                  : static_cast<int>(mode)};
-    if (StartWaypointWrite(session, lines, upload, rows, done) != 0) return refused();
+    // COMPID and CIVLID go along as the pilot's ID waypoints, named as they are.
+    const Waypoints ids = PilotIdWaypoints(command->competitionId, command->civlId, false);
+    if (StartWaypointWrite(session, lines, upload, rows, done, ids) != 0) return refused();
     NotifyHost("Transfer started");
     return 0;
   }
@@ -520,6 +534,9 @@ int FinishBatchAction(DriverSession& session, TransferResult& result, ITransferC
     ok = FinishTrackLogRead(session, result, lines) >= 0 &&
          (a == BatchAction::IgcLog ? WriteIgcLog(*command, chooser, lines)
                                    : WriteTrackLog(*command, chooser, lines)) > 0;
+  } else if (a == BatchAction::CompetitionLog) {
+    ok = FinishTrackLogRead(session, result, lines) >= 0 &&
+         SaveCompetitionLogOfRun(*command, chooser, lines) == 0;
   } else if (IsWaypointDownload(a)) {
     ok = FinishWaypointRead(session, result) >= 0 &&
          WriteWaypointList(*command, session.waypoints, lines) > 0;

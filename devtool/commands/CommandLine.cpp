@@ -336,7 +336,6 @@ bool IsDeviceAction(BatchAction action) {
 // The actions whose runs come with later work, refused before anything starts.
 const char* NotBuiltYet(BatchAction action) {
   switch (action) {
-    case BatchAction::CompetitionLog: return "COMP_LOG is not available yet";
     default: return nullptr;
   }
 }

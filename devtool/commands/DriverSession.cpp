@@ -131,13 +131,14 @@ bool SelectedWaypoints(const DriverSession& session, std::span<const int> rows, 
 
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
-                       CompletionCallback completion) {
+                       CompletionCallback completion, const Waypoints& appended) {
   Waypoints selected;
   if (!SelectedWaypoints(session, selectedRows, "Write waypoints", selected)) return -1;
   // Type 17 takes its list choice as the sub-parameter; the others name the waypoints here.
   const bool naming = command.type != protocol_type::kDigifly;
   Waypoints sent = naming ? ApplyNamingMode(selected, static_cast<NamingMode>(command.parameter))
                           : std::move(selected);
+  sent.insert(sent.end(), appended.begin(), appended.end());
   if (StartGpsAccess(lines, fn::kWriteWaypoints, command.type, command.parameter,
                      std::move(completion), std::move(sent)) != 0)
     return -1;

@@ -52,10 +52,10 @@ int StartWaypointRead(DriverSession& session, ITransferContext* lines, int type,
 int FinishWaypointRead(DriverSession& session, TransferResult& result);
 
 // "&Write Wpts": needs the waypoint view and a selection ("No waypoints selected"); sends the
-// selected rows with the naming mode. Gives 0 when started.
+// selected rows with the naming mode, then appended as they are. Gives 0 when started.
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
-                       CompletionCallback completion);
+                       CompletionCallback completion, const Waypoints& appended = {});
 // "Send wpts. as Garmin log (COM)" / "(USB)": the selected waypoints go to the unit as one
 // track (type 0 or 8), with the same checks as "&Write Wpts". Gives 0 when started.
 int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int type,

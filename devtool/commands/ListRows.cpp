@@ -4,8 +4,10 @@
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/services/PilotList.h"
 #include "devtool/waypoints/PositionText.h"
 #include "devtool/waypoints/Utm.h"
+#include "platform/Windows1252.h"
 
 #include <cmath>
 #include <cstdio>
@@ -96,4 +98,17 @@ std::vector<std::string> WaypointRow(const WaypointRecord& w, bool utm) {
   row.push_back(
       Format("%d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second));
   return row;
+}
+
+std::vector<std::string> PilotRow(const PilotRecord& pilot) {
+  const QByteArray name = platform::EncodeWindows1252(QString::fromStdString(pilot.name));
+  std::string devices;
+  for (const std::string& d : pilot.devices) {
+    if (d.empty()) continue;
+    if (!devices.empty()) devices += ", ";
+    devices += d;
+  }
+  return {std::string(name.constData(), static_cast<std::size_t>(name.size())),
+          pilot.competitionId < 0 ? std::string() : std::to_string(pilot.competitionId),
+          pilot.civlId < 0 ? std::string() : std::to_string(pilot.civlId), devices};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's list shows: the columns of each view mode (with their UTM variants)
-// and the texts of one track log or waypoint row. Texts are single-byte (Windows-1252).
+// and the texts of one track log, waypoint or pilot row. Texts are single-byte (Windows-1252).
 
 #include "devtool/commands/DriverSession.h"
 #include "devtool/core/TrackPoint.h"
@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+struct PilotRecord;
 
 struct ListColumn {
   const char* header;
@@ -26,6 +28,9 @@ std::vector<std::string> TrackLogRow(std::span<const TrackPointRecord> points, i
 // One waypoint row: identifier, position (or zone, easting, northing), altitude, "A" for an
 // airport, comment, time "YYYY-MM-DDThh:mm:ss".
 std::vector<std::string> WaypointRow(const WaypointRecord& waypoint, bool utm);
+// A pilot of the pilot list: name (single-byte), competition ID and CIVL ID (empty for none), the
+// device texts joined by ", ".
+std::vector<std::string> PilotRow(const PilotRecord& pilot);
 
 // A GPS altitude [dm] in whole metres as the list shows it: (dm + 5) / 10, negative values
 // rounded the same way away from zero.

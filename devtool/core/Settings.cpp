@@ -64,6 +64,9 @@ constexpr std::array<SettingDefinition, SettingCount> kTable = {{
     N("TrimTrackLandingInterval", 10), N("TrimTrackLandingAdjust", 10),
     N("GpsButtonType", 40029), S("GpsButtonName", 25, "Garmin (RS232)"),
     N("DatValidationModulus", 0x7FFFFFED),  // the .dat validation word's modulus (31 bits)
+    // The web services' hosts (host name, optionally ":port"): placeholders until configured.
+    S("AviarchiveHost", 260, "aviarchive.example.org"),
+    S("IgcValidationHost", 260, "igc-validation.example.org"),
 }};
 
 struct Value {

@@ -1,5 +1,5 @@
 #pragma once
-// The device tool's 92 settings: one table of named, typed values kept in the user's settings
+// The device tool's 94 settings: one table of named, typed values kept in the user's settings
 // store (HKEY_CURRENT_USER\Software\Navdrop on Windows, Navdrop.conf in the user's config
 // folder elsewhere). Loaded once when the main window is created; written back only when the
 // program ends after an interactive run. Callers read and write values through the typed
@@ -29,7 +29,8 @@ enum class Setting : int {
   TrimTrackTakeoffInterval, TrimTrackTakeoffAdjust, TrimTrackSphereRadius, TrimTrackSphereAdjust,
   TrimTrackSylinderRadius, TrimTrackSylinderTop, TrimTrackSylinderBottom,
   TrimTrackSylinderAdjust, TrimTrackLandingSpeed, TrimTrackLandingInterval,
-  TrimTrackLandingAdjust, GpsButtonType, GpsButtonName, DatValidationModulus,
+  TrimTrackLandingAdjust, GpsButtonType, GpsButtonName, DatValidationModulus, AviarchiveHost,
+  IgcValidationHost,
   Count
 };
 constexpr int SettingCount = int(Setting::Count);

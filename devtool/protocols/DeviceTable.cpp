@@ -66,8 +66,7 @@ constexpr DeviceFamily kFamilies[] = {
      mtk::MtkTransfer},
     {pt::kIqBasic, "IQ Basic and Flytec 6015", Functions({0, 1, 3, 9}), fc::kIqBasic, DL::Serial,
      iqbasic::IqBasicTransfer},
-    // Waypoints (functions 0 and 3) are not built yet: the row serves what the routine does.
-    {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({1, 9}),
+    {pt::kDigifly, "Digifly Leonardo (new), Leonardo Pro, Digifly Air", Functions({0, 1, 3, 9}),
      fc::kDigifly, DL::Serial, digifly::DigiflyTransfer},
     {pt::kUnused, "not used", 0, fc::kNone, DL::None, nullptr},
     {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial,

@@ -5,6 +5,7 @@
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
 #include "devtool/core/TransferContext.h"
+#include "devtool/ui/ServiceDialogs.h"
 #include "devtool/ui/UiText.h"
 
 #include <QDialog>
@@ -107,7 +108,7 @@ class FlightDialog final : public QDialog {
     };
     button("halt", "&Halt computation", [this] { fProgress.RequestAbort(); });
     button("save", "&Save", [this] { Save(); });
-    button("aviarchive", "&Aviarchive", [] {})->setEnabled(false);
+    button("aviarchive", "&Aviarchive", [this] { Upload(); });
     button("exit", "E&xit", [this] { reject(); });
     layout->addLayout(buttons);
     resize(560, 560);
@@ -144,11 +145,8 @@ class FlightDialog final : public QDialog {
       fRoutes[i]->setText(Fixed(all[i]->distance / 1000) + " km");
   }
 
-  void Save() {
-    if (!fDone) {
-      ShowErrorBox("Flight statistics", "Statistics not yet finished");
-      return;
-    }
+  // The trip of the dialog: its points, statistics, routes and the log's flags.
+  KmlTrip Trip() const {
     KmlTrip trip;
     trip.points = fPoints;
     trip.statistics = fStatistics;
@@ -157,10 +155,42 @@ class FlightDialog final : public QDialog {
     trip.utc = fLog.description.utc;
     trip.pressure = fLog.description.pressureAltitude;
     trip.loopGap = static_cast<int>(SettingNumber(Setting::LoopFlightGap));
+    return trip;
+  }
+
+  std::optional<std::string> Instrument() const {
+    if (fLog.description.productDescription.empty()) return std::nullopt;
+    return fLog.description.productDescription;
+  }
+
+  // "&Aviarchive": the KML document of the trip sent to the flight-log service.
+  void Upload() {
+    constexpr std::string_view kCaption = "Upload track to Aviarchive";
+    if (!fDone) {
+      ShowErrorBox(kCaption, "Statistics not yet finished");
+      return;
+    }
+    if (fPoints.empty()) return;
+    const std::string title = Typed(fDescription->toPlainText()).substr(0, 8000);
+    std::string kml = kKmlDocumentHeader;
+    const int built = BuildKmlTrip(Trip(), title, Instrument(), kml);
+    if (built < 0) {
+      ShowErrorBox(kCaption, built == -2 ? "Wide character conversion error"
+                                         : "File encoding buffer memory allocation error");
+      return;
+    }
+    kml += kKmlDocumentFooter;
+    UploadToAviarchive(this, fStatus, kml, fPoints.front().time);
+  }
+
+  void Save() {
+    if (!fDone) {
+      ShowErrorBox("Flight statistics", "Statistics not yet finished");
+      return;
+    }
+    const KmlTrip trip = Trip();
     std::string title = Typed(fDescription->toPlainText()).substr(0, 8000);
-    std::optional<std::string> instrument;
-    if (!fLog.description.productDescription.empty())
-      instrument = fLog.description.productDescription;
+    const std::optional<std::string> instrument = Instrument();
     std::string folder = SettingText(Setting::TrackLogDir);
     if (SaveAviarchiveKml(trip, title, instrument, fDialogs, folder) == 0)
       SetSettingText(Setting::TrackLogDir, folder);

@@ -2,6 +2,7 @@
 
 #include "devtool/airspace/AirspaceCommands.h"
 #include "devtool/commands/ListRows.h"
+#include "devtool/services/PilotList.h"
 #include "devtool/ui/UiText.h"
 
 void ListModel::Refill() {
@@ -19,6 +20,9 @@ void ListModel::Refill() {
       break;
     case ViewMode::Airspaces:
       fRows = static_cast<int>(fSession.airspaces.size());
+      break;
+    case ViewMode::Pilots:
+      fRows = static_cast<int>(CurrentPilotList().size());
       break;
     default:
       fRows = 0;
@@ -43,6 +47,8 @@ const std::vector<std::string>& ListModel::Row(int row) const {
       fCached = TrackLogRow(CurrentTrackLog().points, row, fPressure, fUtm);
     else if (fView == ViewMode::Airspaces)
       fCached = AirspaceRow(fSession.airspaces[static_cast<std::size_t>(row)]);
+    else if (fView == ViewMode::Pilots)
+      fCached = PilotRow(CurrentPilotList()[static_cast<std::size_t>(row)]);
     else
       fCached = WaypointRow(fSession.waypoints[static_cast<std::size_t>(row)], fUtm);
   }
@@ -57,6 +63,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (fView == ViewMode::Waypoints && index.row() >= static_cast<int>(fSession.waypoints.size()))
     return {};
   if (fView == ViewMode::Airspaces && index.row() >= static_cast<int>(fSession.airspaces.size()))
+    return {};
+  if (fView == ViewMode::Pilots && index.row() >= static_cast<int>(CurrentPilotList().size()))
     return {};
   const std::vector<std::string>& row = Row(index.row());
   return index.column() < static_cast<int>(row.size()) ? Shown(row[index.column()]) : QVariant();

@@ -34,6 +34,7 @@
 #include "devtool/ui/ListModel.h"
 #include "devtool/ui/OlcStatisticsDialog.h"
 #include "devtool/ui/RotateTrackDialog.h"
+#include "devtool/ui/ServiceDialogs.h"
 #include "devtool/ui/SettingDialogs.h"
 #include "devtool/ui/TrackToolDialogs.h"
 #include "devtool/ui/UiText.h"
@@ -91,6 +92,7 @@ struct NavdropWindow::ChooserWait {
 NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("Navdrop");
   InstallTrackChooser();
+  SetCompetitionDialogs(&fCompetitionDialogs);
   setCentralWidget(BuildCentral());
   fLines = std::make_unique<StatusLines>(LineSink(fStatus), LineSink(fProduct));
   BuildMenus();
@@ -101,6 +103,7 @@ NavdropWindow::NavdropWindow(QWidget* parent) : QMainWindow(parent) {
 
 NavdropWindow::~NavdropWindow() {
   EndTransfer();
+  SetCompetitionDialogs(nullptr);
   brauniger::SetTrackChooser({});
   brauniger::SetKmlFileChooser({});
   flymaster::SetTrackChooser({});
@@ -159,6 +162,8 @@ void NavdropWindow::UpdateTitle() {
   const int version = NavdropVersionNumber();
   QString title = QString::asprintf("Navdrop %d.%02d", version / 100, version % 100);
   title += ", " + Shown(SettingText(Setting::PortName));
+  if (SettingNumber(Setting::CompMode) != 0)
+    title += SettingNumber(Setting::CompSpecial) != 0 ? ", Comp. mode" : ", Competition mode";
   setWindowTitle(title);
 }
 
@@ -258,6 +263,12 @@ void NavdropWindow::BuildMenus() {
   AddAction(
       file, "saveKml", "&Save log (Aviarchive/.kml)", [this] { FlightStatistics(); },
       QKeySequence("Ctrl+S"));
+  AddAction(
+      file, "validateIgc", "Open IGC log (online validation)", [this] { ValidateOnline(); },
+      QKeySequence("Ctrl+Alt+O"));
+  AddAction(file, "sendFtp", "Send track with &FTP", [this] { SendTrackWithFtp(this); });
+  AddAction(file, "savePilotList", "Save pilot list as .csv", [this] { SavePilotListAs(this); });
+  AddAction(file, "competitionMode", "Competition &Mode", [this] { CompetitionMode(); });
   AddAction(file, "saveAnimation", "Save log for animation in GE", [this] { SaveAnimation(); });
   AddAction(file, "convertKmlToIgc", "&Convert .kml files to .igc",
             [this] { ConvertMany(ConvertDirection::KmlToIgc); });
@@ -570,6 +581,9 @@ void NavdropWindow::ReadTrackLog(int type, int parameter) {
     const int count = FinishTrackLogRead(fSession, result, fLines.get());
     if (count > 0) SetStatus(T(FormatPercent("% positions read", count)));
     Refill();
+    // In competition mode the log goes on to its pilot and the competition folder.
+    if (count > 0 && SettingNumber(Setting::CompMode) != 0)
+      SaveCompetitionLogInteractively({}, *fSplit, fLines.get());
   });
   StartTrackLogRead(fSession, fLines.get(), type, parameter, done);
   Refill();
@@ -627,7 +641,35 @@ void NavdropWindow::VerifyIgc() {
   VerifyIgcFile(*fDialogs, SettingText(Setting::IgcDir));
 }
 
+void NavdropWindow::ValidateOnline() {
+  if (!CheckNotBusy(fSession, "Validate IGC log")) return;
+  const TrackLog& log = CurrentTrackLog();
+  if (!log.points.empty() && !log.saved &&
+      ShowQuestionBox("Unsaved track log", "Continue without saving current track log ?") !=
+          platform::mbOK)
+    return;
+  std::string status;
+  if (!ValidateIgcOnline(this, status)) return;
+  fLines->SetProduct(status);
+  ChangeView(ViewMode::TrackLog);
+}
+
+void NavdropWindow::CompetitionMode() {
+  const int pilots = RunCompetitionModeDialog(this);
+  UpdateTitle();
+  if (pilots >= 0) {
+    ChangeView(ViewMode::Pilots);
+    SetStatus(T("%d pilots registered").replace("%d", QString::number(pilots)));
+  }
+}
+
 void NavdropWindow::FlightStatistics() {
+  if (SettingNumber(Setting::CompMode) != 0) {
+    // Competition mode: the selected points saved as the pilot's competition log.
+    if (CurrentTrackLog().points.empty()) return;
+    SaveCompetitionLogInteractively(SelectedRows(), *fSplit, fLines.get());
+    return;
+  }
   if (!RequireViewMode(fSession, "Get flight statistics", ViewMode::TrackLog)) return;
   if (CurrentTrackLog().points.empty()) return;
   ShowFlightStatistics(this, CurrentTrackLog(), *fDialogs);

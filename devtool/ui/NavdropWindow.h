@@ -9,6 +9,7 @@
 #include "devtool/commands/TrackTrim.h"
 #include "devtool/core/TransferContext.h"
 #include "devtool/ui/ChooserDialogs.h"
+#include "devtool/ui/CompetitionDialogs.h"
 #include "devtool/ui/DriverDialogs.h"
 
 #include <QMainWindow>
@@ -80,6 +81,8 @@ class NavdropWindow final : public QMainWindow {
   void SaveIgc();
   void VerifyIgc();
   void FlightStatistics();
+  void ValidateOnline();
+  void CompetitionMode();
   void OpenWaypoints();
   void SaveWaypoints();
   void DumpDebugData();
@@ -137,6 +140,7 @@ class NavdropWindow final : public QMainWindow {
   IDriverDialogs* fDialogs = &fQtDialogs;
   QtSplitLogChooser fQtSplit{this};
   ISplitLogChooser* fSplit = &fQtSplit;
+  QtCompetitionDialogs fCompetitionDialogs{this};
   QtTrackListChooser fTrackList{this};
   GraphIntervals fIntervals;
   TrimUndo fTrimUndo;

@@ -1,5 +1,6 @@
 #include "tests/sim/DigiflySim.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,64 @@ std::string Hex(const std::uint8_t* b, std::size_t n) {
   return text;
 }
 
+constexpr int kWaypointPage = kDigiflyWaypointEntries * kDigiflyWaypointEntrySize;
+
+std::uint8_t* EntryBytes(DigiflyUnitState& state, int page, int entry) {
+  return state.waypointMemory.data() + page * kWaypointPage + entry * kDigiflyWaypointEntrySize;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+void PutDigiflyWaypoint(DigiflyUnitState& state, int page, int entry, const DigiflyWaypoint& w) {
+  std::uint8_t* e = EntryBytes(state, page, entry);
+  std::fill(e, e + kDigiflyWaypointEntrySize, 0);
+  for (std::size_t i = 0; i < 6 && i < w.identifier.size(); ++i)
+    e[1 + i] = static_cast<std::uint8_t>(w.identifier[i]);
+  for (std::size_t i = 0; i < 27 && i < w.comment.size(); ++i)
+    e[7 + i] = static_cast<std::uint8_t>(w.comment[i]);
+  PutLittle32(e + 34, std::bit_cast<std::uint32_t>(w.latitude));
+  PutLittle32(e + 38, std::bit_cast<std::uint32_t>(w.longitude));
+  PutBig16(e + 42, w.altitude);
+}
+
+bool GetDigiflyWaypoint(const DigiflyUnitState& state, int page, int entry, DigiflyWaypoint& w) {
+  const std::uint8_t* e = state.waypointMemory.data() + page * kWaypointPage +
+                          entry * kDigiflyWaypointEntrySize;
+  if (e[0] == 0xFF) return false;
+  const auto text = [&](int at, int size) {
+    std::string t;
+    for (int i = at; i < at + size && e[i] != 0; ++i)
+      t += static_cast<char>(e[i]);
+    return t;
+  };
+  const auto little = [&](int at) {
+    return static_cast<std::uint32_t>(e[at] | (e[at + 1] << 8) | (e[at + 2] << 16)) |
+           (static_cast<std::uint32_t>(e[at + 3]) << 24);
+  };
+  w.identifier = text(1, 6);
+  w.comment = text(7, 27);
+  w.latitude = std::bit_cast<float>(little(34));
+  w.longitude = std::bit_cast<float>(little(38));
+  w.altitude = static_cast<std::int16_t>((e[42] << 8) | e[43]);
+  return true;
+}
+
+void FillDemoDigiflyWaypoints(DigiflyUnitState& state, int page, int count) {
+  for (int i = 0; i < count; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "WP%02d", i);
+    PutDigiflyWaypoint(state, page, i,
+                       {id, "Peak " + std::to_string(i), static_cast<float>(0.80 + 0.001 * i),
+                        static_cast<float>(-0.02 - 0.002 * i), 1000 + 25 * i});
+  }
+}
 
 std::vector<DigiflyFix> DemoDigiflyFixes(int n, int seed) {
   std::vector<DigiflyFix> fixes;
@@ -132,5 +190,40 @@ void DigiflyDevice::Sentence(const std::string& body, DeviceOutput& out) {
       return;
     out.Send(::Sentence("PDGFRMM," + Hex(fState.memory.data() + page * kPage + offset,
                                          static_cast<std::size_t>(count))));
+  } else if (body.rfind("PDGFWMM,1,", 0) == 0) {
+    int page = 0, offset = 0, length = 0, used = 0;
+    if (std::sscanf(body.c_str() + 10, "%d,%d,%d,%n", &page, &offset, &length, &used) != 3 ||
+        used == 0)
+      return;
+    if (page < 0 || page >= kDigiflyWaypointPages || offset < 0 || length <= 0 || length > 100 ||
+        offset + length > kWaypointPage)
+      return;
+    const std::string data = body.substr(10 + static_cast<std::size_t>(used));
+    if (data.empty()) {  // the address of a read
+      fWaypointPage = page;
+      fWaypointOffset = offset;
+      fWaypointLength = length;
+      return;
+    }
+    if (data.size() != static_cast<std::size_t>(length) * 2) return;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+      const int high = HexDigit(data[i]), low = HexDigit(data[i + 1]);
+      if (high < 0 || low < 0) return;
+      bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    ++fState.waypointWrites;
+    std::uint8_t* at = fState.waypointMemory.data() + page * kWaypointPage + offset;
+    const bool stuck = page == 0 && fState.stuckEntry >= 0 &&
+                       offset == fState.stuckEntry * kDigiflyWaypointEntrySize;
+    if (!stuck) std::copy(bytes.begin(), bytes.end(), at);
+    out.Send(::Sentence("PDGFWMM," + Hex(at, static_cast<std::size_t>(length))));
+  } else if (body == "PDGFWMM") {
+    if (fWaypointPage < 0) return;
+    out.Send(::Sentence("PDGFWMM," +
+                        Hex(fState.waypointMemory.data() + fWaypointPage * kWaypointPage +
+                                fWaypointOffset,
+                            static_cast<std::size_t>(fWaypointLength))));
+    fWaypointPage = -1;
   }
 }

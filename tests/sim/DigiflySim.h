@@ -1,7 +1,9 @@
 #pragma once
 // A Digifly Leonardo or Digifly Air for the tests and navdrop-sim: it answers the product
 // request, lists its flights and serves its track memory (pages of 23-byte records) in reads of
-// up to 100 bytes.
+// up to 100 bytes; its waypoint memory (page 0 the user list, page 1 the competition list, 93
+// entries of 44 bytes each) is read and written as devtool/protocols/digifly/DigiflyWaypoints.h
+// lays it out.
 
 #include "devtool/core/GpsTime.h"
 #include "tests/sim/Simulator.h"
@@ -21,6 +23,17 @@ struct DigiflyFlight {
   std::vector<DigiflyFix> fixes;  // one a second
 };
 
+// A waypoint entry: identifier (6), comment (27), position [rad], altitude [m].
+struct DigiflyWaypoint {
+  std::string identifier, comment;
+  float latitude = 0, longitude = 0;
+  int altitude = 0;
+};
+
+constexpr int kDigiflyWaypointPages = 2;
+constexpr int kDigiflyWaypointEntries = 93;
+constexpr int kDigiflyWaypointEntrySize = 44;
+
 struct DigiflyUnitState {
   std::string model = "Leonardo Pro", serial = "20417", version = "3.02";
   std::vector<DigiflyFlight> flights;
@@ -29,7 +42,18 @@ struct DigiflyUnitState {
   std::vector<std::uint8_t> memory;  // 256 pages, built by FillDigiflyMemory
   std::string list;                  // the flight list sentence, built by FillDigiflyMemory
   std::atomic<int> memoryRequests{0};
+  // The waypoint pages, erased (0xFF) at first.
+  std::vector<std::uint8_t> waypointMemory = std::vector<std::uint8_t>(
+      kDigiflyWaypointPages * kDigiflyWaypointEntries * kDigiflyWaypointEntrySize, 0xFF);
+  int stuckEntry = -1;  // an entry of page 0 whose memory keeps what it holds when written
+  std::atomic<int> waypointWrites{0};
 };
+
+void PutDigiflyWaypoint(DigiflyUnitState& state, int page, int entry, const DigiflyWaypoint& w);
+// The waypoint of an entry; false for a free one.
+bool GetDigiflyWaypoint(const DigiflyUnitState& state, int page, int entry, DigiflyWaypoint& w);
+// count waypoints "WP00".."WPnn" ("Peak n") on the page from entry 0 on.
+void FillDemoDigiflyWaypoints(DigiflyUnitState& state, int page, int count);
 
 // n fixes over the Alps.
 std::vector<DigiflyFix> DemoDigiflyFixes(int n, int seed = 0);
@@ -49,4 +73,5 @@ class DigiflyDevice final : public Device {
   void Sentence(const std::string& body, DeviceOutput& out);
   DigiflyUnitState& fState;
   std::string fLine;
+  int fWaypointPage = -1, fWaypointOffset = 0, fWaypointLength = 0;  // the address of a read
 };

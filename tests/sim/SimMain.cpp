@@ -21,7 +21,7 @@
 // firmware N (default 1300: flash memory blocks; 1356 to 1999 and from 2368 on: IGC text
 // blocks). --iqbasic plays a Flytec 6015 holding three flights of FIXES fixes each (default 3600)
 // and WAYPOINTS waypoints (default 20). --digifly plays a Leonardo Pro holding three flights of
-// FIXES fixes each (default 3600). --topnav plays an XC Trainer that sends a TNCM track log of
+// FIXES fixes each (default 3600), 20 user and 10 competition waypoints. --topnav plays an XC Trainer that sends a TNCM track log of
 // POINTS fixes (default 3600, GPS altitudes, as a Top Navigator logs them too) on its own, again
 // every 5 s (with --mxp an MXP log, as for "xct_mxp"). --graviter plays a Graviter whose memory holds two
 // tracks of POINTS fixes (default 3000). --dsx plays a DSX instrument holding two flights of
@@ -265,7 +265,11 @@ int main(int argc, char** argv) {
     FillDemoIqBasicUnit(iqbasicState, {iqbasicFixes, iqbasicFixes, iqbasicFixes}, iqbasicWaypoints);
   IqBasicDevice iqbasicDevice(iqbasicState);
   DigiflyUnitState digiflyState;
-  if (digifly) FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+  if (digifly) {
+    FillDemoDigiflyUnit(digiflyState, {digiflyFixes, digiflyFixes, digiflyFixes});
+    FillDemoDigiflyWaypoints(digiflyState, 0, 20);
+    FillDemoDigiflyWaypoints(digiflyState, 1, 10);
+  }
   DigiflyDevice digiflyDevice(digiflyState);
   TopNavUnitState topnavState;
   if (topnavPoints > 0) {

@@ -1,11 +1,13 @@
 #include "devtool/protocols/brauniger/BraunigerRoutines.h"
 
 #include "devtool/access/AccessTypes.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/airspace/Airspace.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Notify.h"
+#include "devtool/core/Semicircles.h"
 #include "devtool/protocols/brauniger/AirspaceTransfer.h"
 #include "devtool/protocols/brauniger/AllTracksKml.h"
 #include "devtool/protocols/brauniger/TrackDownload.h"
@@ -32,8 +34,27 @@ T TakeInput(GpsAccessBlock& block) {
   return records;
 }
 
+// The competition check before a track log download (competition mode only): the
+// instrument's waypoints are read and each goes through the check, none is kept. 0, or -1 when
+// the waypoint read failed.
+int CompetitionCheckFirst(Link& link) {
+  const CompetitionCheck check = CurrentCompetitionCheck();
+  if (!check.active || !check.active()) return 0;
+  GpsAccessBlock& block = link.Block();
+  block.selection[0] = block.selection[1] = -1;
+  Waypoints waypoints;
+  if (ReadWaypoints(link, waypoints) < 0) return -1;
+  if (check.check)
+    for (const WaypointRecord& w : waypoints)
+      check.check(block, w.identifier + " " + w.comment, SemicirclesToRadians(w.latitude),
+                  SemicirclesToRadians(w.longitude));
+  if (check.publish) check.publish(block.selection[0], block.selection[1]);
+  return 0;
+}
+
 int ReadTrackLog(Link& link, const Product& product) {
   GpsAccessBlock& block = link.Block();
+  if (CompetitionCheckFirst(link) != 0) return -1;
   std::vector<ListedTrack> listed;
   std::vector<int> indices;
   const bool list = SupportsTrackList(product);

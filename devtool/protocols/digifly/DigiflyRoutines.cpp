@@ -11,6 +11,7 @@
 #include "devtool/protocols/TrackMerge.h"
 #include "devtool/protocols/brauniger/BraunigerLink.h"
 #include "devtool/protocols/digifly/DigiflySentences.h"
+#include "devtool/protocols/digifly/DigiflyWaypoints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,8 @@ using brauniger::ReadResult;
 
 constexpr char kListCaption[] = "Read GPS track list";
 constexpr char kLogCaption[] = "Read GPS track log";
+constexpr char kWaypointCaption[] = "Read GPS waypoints";
+constexpr char kUploadCaption[] = "Upload waypoints";
 constexpr int kProductWaitMs = 2000;
 constexpr int kListWaitMs = 1000;
 constexpr int kMemoryWaitMs = 2000;
@@ -231,6 +234,121 @@ int ReadFlightListOnly(Link& link) {
   return count;
 }
 
+
+int Aborted(GpsAccessBlock& block) {
+  ShowAccessStatus(block, "Transfer aborted");
+  return -1;
+}
+
+// A page of the waypoint memory, kWaypointEntriesPerRead entries a read; status: the text that
+// shows the percentage read ("Reading current waypoints (%)"), caption: that of the errors.
+int ReadWaypointPage(Link& link, int page, const char* status, const char* caption,
+                     std::vector<std::uint8_t>& memory) {
+  GpsAccessBlock& block = link.Block();
+  memory.clear();
+  std::vector<std::uint8_t> bytes;
+  for (int entry = 0; entry < kWaypointEntries; entry += kWaypointEntriesPerRead) {
+    if (block.context.Aborted()) return Aborted(block);
+    ShowAccessStatus(block, FormatPercent(status, entry * 100 / kWaypointEntries));
+    const int count = std::min(kWaypointEntriesPerRead, kWaypointEntries - entry) *
+                      kWaypointEntrySize;
+    if (link.SendText(WaypointMemorySentence(page, entry * kWaypointEntrySize, count)) != 0 ||
+        link.SendText(kWaypointReadRequest) != 0)
+      return Fail(block, caption, "COM port write error");
+    std::string sentence;
+    const ReadResult r = link.ReadSentence(sentence, kMemoryWaitMs, 240);
+    if (r == ReadResult::PortError) return Fail(block, caption, "COM port read error");
+    if (r == ReadResult::Timeout)
+      return Fail(block, caption, FormatPercent("Error % reading waypoints", 12));
+    if (const int code = ParseWaypointAnswer(sentence, count, bytes); code != 0)
+      return Fail(block, caption, FormatPercent("Error % reading waypoints", code));
+    memory.insert(memory.end(), bytes.begin(), bytes.end());
+  }
+  return 0;
+}
+
+std::span<const std::uint8_t, kWaypointEntrySize> EntryAt(const std::vector<std::uint8_t>& memory,
+                                                          int entry) {
+  return std::span<const std::uint8_t, kWaypointEntrySize>(
+      memory.data() + static_cast<std::size_t>(entry) * kWaypointEntrySize,
+      static_cast<std::size_t>(kWaypointEntrySize));
+}
+
+int ReadUnitWaypoints(Link& link) {
+  GpsAccessBlock& block = link.Block();
+  block.context.StartWaypointCounts();
+  std::vector<std::uint8_t> memory;
+  if (ReadWaypointPage(link, WaypointPage(block.subParameter), "Reading waypoints (%)",
+                       kWaypointCaption, memory) != 0)
+    return -1;
+  Waypoints waypoints;
+  for (int entry = 0; entry < kWaypointEntries; ++entry) {
+    WaypointRecord w;
+    if (!DecodeWaypointEntry(EntryAt(memory, entry), w)) continue;
+    waypoints.push_back(std::move(w));
+    block.context.NotifyWaypointCount(static_cast<int>(waypoints.size()));
+  }
+  const int count = static_cast<int>(waypoints.size());
+  ShowAccessStatus(block, FormatPercent("% waypoints received", count));
+  block.data = std::move(waypoints);
+  return count;
+}
+
+// The unit's list is read first: a waypoint whose identifier is there replaces that entry, the
+// others take free entries. When they do not all fit, nothing is written.
+int SendWaypoints(Link& link, const Waypoints& waypoints) {
+  GpsAccessBlock& block = link.Block();
+  const int page = WaypointPage(block.subParameter);
+  std::vector<std::uint8_t> memory;
+  if (ReadWaypointPage(link, page, "Reading current waypoints (%)", kUploadCaption, memory) != 0)
+    return -1;
+  std::vector<std::string> held(kWaypointEntries);
+  for (int entry = 0; entry < kWaypointEntries; ++entry)
+    held[static_cast<std::size_t>(entry)] = EntryIdentifier(EntryAt(memory, entry));
+  struct Write {
+    int entry = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Write> writes;
+  int fresh = 0;
+  for (const WaypointRecord& w : waypoints) {
+    std::vector<std::uint8_t> bytes = EncodeWaypointEntry(w);
+    const std::string id = EntryIdentifier(
+        std::span<const std::uint8_t, kWaypointEntrySize>(bytes.data(), bytes.size()));
+    auto slot = std::find(held.begin(), held.end(), id);
+    if (id.empty() || slot == held.end()) {
+      slot = std::find(held.begin(), held.end(), std::string());
+      if (slot == held.end()) return Fail(block, kUploadCaption, "Waypoint buffer in GPS full");
+      *slot = id.empty() ? std::string(1, '\0') : id;  // taken
+      ++fresh;
+    }
+    writes.push_back({static_cast<int>(slot - held.begin()), std::move(bytes)});
+  }
+  const int total = static_cast<int>(writes.size());
+  int errors = 0;
+  std::vector<std::uint8_t> echo;
+  for (int i = 0; i < total; ++i) {
+    if (block.context.Aborted()) return Aborted(block);
+    const Write& w = writes[static_cast<std::size_t>(i)];
+    if (link.SendText(WaypointMemorySentence(page, w.entry * kWaypointEntrySize,
+                                             kWaypointEntrySize, w.bytes)) != 0)
+      return Fail(block, kUploadCaption, "COM port write error");
+    std::string sentence;
+    const ReadResult r = link.ReadSentence(sentence, kMemoryWaitMs, 240);
+    if (r == ReadResult::PortError) return Fail(block, kUploadCaption, "COM port read error");
+    if (r == ReadResult::Timeout) return Fail(block, kUploadCaption, "No response from GPS");
+    // The unit answers with the entry as it stored it.
+    if (ParseWaypointAnswer(sentence, kWaypointEntrySize, echo) != 0 || echo != w.bytes) ++errors;
+    ShowAccessStatus(block, FormatPercent("Waypoint % sent", i + 1));
+    block.context.Notify(FormatPercent("Sent wpt %/%", i + 1, total));
+  }
+  const std::string result =
+      FormatPercent("% wpts sent (% new, % errors)", total - errors, fresh, errors);
+  ShowAccessStatus(block, result);
+  if (errors > 0) return Fail(block, kUploadCaption, result);
+  return total;
+}
+
 }  // namespace
 
 void SetTrackChooser(TrackChooser chooser) {
@@ -239,6 +357,11 @@ void SetTrackChooser(TrackChooser chooser) {
 }
 
 int DigiflyTransfer(GpsAccessBlock& block) {
+  Waypoints upload;
+  if (block.function == fn::kWriteWaypoints) {
+    if (Waypoints* input = std::any_cast<Waypoints>(&block.data)) upload = std::move(*input);
+    block.data.reset();
+  }
   Link link(block);
   if (Connect(link) != 0) return -1;
   switch (block.function) {
@@ -246,6 +369,10 @@ int DigiflyTransfer(GpsAccessBlock& block) {
       return ReadTrackLog(link);
     case fn::kReadFlightList:
       return ReadFlightListOnly(link);
+    case fn::kReadWaypoints:
+      return ReadUnitWaypoints(link);
+    case fn::kWriteWaypoints:
+      return SendWaypoints(link, upload);
     default:
       return -1;
   }

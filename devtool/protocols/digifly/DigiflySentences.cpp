@@ -150,13 +150,18 @@ std::string MemoryRequest(const MemoryRead& read) {
 }
 
 int ParseMemoryAnswer(std::string_view sentence, int count, std::vector<std::uint8_t>& bytes) {
+  return ParseHexAnswer(sentence, "$PDGFRMM,", count, bytes);
+}
+
+int ParseHexAnswer(std::string_view sentence, std::string_view head, int count,
+                   std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   while (!sentence.empty() && (sentence.back() == '\r' || sentence.back() == '\n'))
     sentence.remove_suffix(1);
-  if (sentence.substr(0, 9) != "$PDGFRMM,") return 14;
+  if (sentence.substr(0, head.size()) != head) return 14;
   const std::size_t star = sentence.find('*');
-  if (star == std::string_view::npos) return 19;
-  const std::string_view hex = sentence.substr(9, star - 9);
+  if (star == std::string_view::npos || star < head.size()) return 19;
+  const std::string_view hex = sentence.substr(head.size(), star - head.size());
   if (hex.size() % 2 != 0) return 16;
   if (hex.size() > 200) return 17;
   for (std::size_t i = 0; i < hex.size(); i += 2) {

@@ -64,6 +64,9 @@ std::string MemoryRequest(const MemoryRead& read);
 // fault's code: 14 another sentence, 16 an odd number of digits, 17 more than 100 bytes, 18 a
 // bad hexadecimal digit, 19 a bad checksum digit, 20 the checksum differs, 21 another count.
 int ParseMemoryAnswer(std::string_view sentence, int count, std::vector<std::uint8_t>& bytes);
+// The same for any answer that carries bytes after head ("$PDGFRMM,").
+int ParseHexAnswer(std::string_view sentence, std::string_view head, int count,
+                   std::vector<std::uint8_t>& bytes);
 
 // One 23-byte record: flags (bit 0 new segment), time (32 bits, low byte first), latitude and
 // longitude (32-bit floats in radians, low byte first), pressure altitude (signed 16 bits, high

@@ -1,6 +1,7 @@
 #include "devtool/protocols/flymaster/FlymasterRoutines.h"
 
 #include "devtool/access/AccessTypes.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/core/BatchCommand.h"
 #include "devtool/core/Notify.h"
@@ -42,7 +43,7 @@ bool PowerOffAfterLogRead() {
 // The competition check before a track log download: the instrument's waypoints go through it
 // (competition mode only). 0, or -1 when the waypoint read failed.
 int CompetitionCheckFirst(SentenceLink& link) {
-  const garmin::CompetitionCheck check = garmin::CurrentCompetitionCheck();
+  const CompetitionCheck check = CurrentCompetitionCheck();
   if (!check.active || !check.active()) return 0;
   GpsAccessBlock& block = link.Block();
   block.selection[0] = block.selection[1] = -1;

@@ -9,7 +9,6 @@ namespace {
 struct Installed {
   std::mutex mutex;
   GarminOptions options;
-  CompetitionCheck check;
 };
 
 Installed& TheInstalled() {
@@ -35,16 +34,6 @@ bool PowerOffAfterTransfer(const GarminOptions& options) {
 
 bool PowerOffAfterTrackUpload(const GarminOptions& options) {
   return options.commandLine && options.powerOffOption;
-}
-
-void SetCompetitionCheck(CompetitionCheck check) {
-  std::lock_guard<std::mutex> lock(TheInstalled().mutex);
-  TheInstalled().check = std::move(check);
-}
-
-CompetitionCheck CurrentCompetitionCheck() {
-  std::lock_guard<std::mutex> lock(TheInstalled().mutex);
-  return TheInstalled().check;
 }
 
 }  // namespace garmin

@@ -1,8 +1,8 @@
 #pragma once
 // What the Garmin transfers take from the program's run: the power-off choices, the USB
-// competition check choice, and the competition-mode waypoint check (installed by the
-// competition code; none means competition mode is off).
+// competition check choice (the competition check itself: devtool/access/CompetitionCheck.h).
 
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/GpsAccessBlock.h"
 
 #include <functional>
@@ -28,21 +28,9 @@ bool PowerOffAfterTransfer(const GarminOptions& options);
 // Whether it is turned off after a track upload: only for PWROFF.
 bool PowerOffAfterTrackUpload(const GarminOptions& options);
 
-// The competition-mode waypoint check that precedes a track log download.
-struct CompetitionCheck {
-  // Whether competition mode is on.
-  std::function<bool()> active;
-  // One waypoint read in check mode: its identifier and comment (joined by a blank) and its
-  // position [rad]; may fill block.selection (competition ID, CIVL ID).
-  std::function<void(GpsAccessBlock& block, std::string_view text, double latitude,
-                     double longitude)>
-      check;
-  // At the end of the check: the two numbers found (-1 for none).
-  std::function<void(int competitionId, int civlId)> publish;
-};
-
-// Installs the check (an empty one: competition mode off, the default).
-void SetCompetitionCheck(CompetitionCheck check);
-CompetitionCheck CurrentCompetitionCheck();
+// The competition-mode waypoint check lives with the access layer; the names stay at hand here.
+using ::CompetitionCheck;
+using ::CurrentCompetitionCheck;
+using ::SetCompetitionCheck;
 
 }  // namespace garmin

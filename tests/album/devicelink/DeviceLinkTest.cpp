@@ -67,6 +67,20 @@ TEST(DeviceLink, NavdropArgumentLists) {
                          "/wr_wpt=u.wpt"}));
 }
 
+// Navdrop refuses a whole waypoint file unattended for one name that is no unit identifier.
+TEST(DeviceLink, WaypointNamesGoToNavdropAsUnitIdentifiers) {
+  const struct {
+    const char* name;
+    const char* id;
+  } cases[] = {
+      {"A1", "A1"},       {"Wp21", "WP21"},     {"Meiersberg airfield", "MEIERS"},
+      {" ab c ", "AB-C"}, {"Zürich", "Z-RICH"}, {"x_y.z", "X-Y-Z"},
+      {"", "WP7"},        {"   ", "WP7"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NavdropWaypointId(QString::fromUtf8(c.name), 7), QString::fromUtf8(c.id)) << c.name;
+}
+
 TEST(DeviceLink, ARunSucceedsOnlyWithExitStatusZeroAfterTransferCompleted) {
   const auto run = [](int exitCode, QStringList notes, QByteArray err = {}) {
     TAgentResult r;

@@ -6,11 +6,13 @@
 #include "album/logbook/ProjectTrack.h"
 #include "album/logbook/TrackFiles.h"
 #include "album/measure/RouteCheck.h"
+#include "album/track/Geodesy.h"
 #include "album/track/GpsTrackList.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <vector>
 
 using namespace measuretest;
@@ -197,6 +199,18 @@ TEST(CalcFirstPreBackIdx, FindsThePointBeforeTheFirstReturnToTheTakeOff) {
   EXPECT_EQ(CalcFirstPreBackIdx(*away, 500), 10);
   TGpsTrack empty;
   EXPECT_EQ(CalcFirstPreBackIdx(empty, 1000), -1);
+}
+
+TEST(CalcFirstPreBackIdx, APointOnTheCircleIsOutsideToTheMetresLastBit) {
+  // The circle through a point of the way back: that point is not inside it, and it is as soon
+  // as the radius grows by the least step.
+  std::unique_ptr<TGpsTrack> track = OutAndBack();
+  const int last = track->Points.Count() - 1;
+  const double radius =
+      CalcDistance(track->Points[track->RouteStartIdx], track->Points[last - 10]).Distance;
+  EXPECT_EQ(CalcFirstPreBackIdx(*track, radius), last - 10);
+  std::unique_ptr<TGpsTrack> again = OutAndBack();
+  EXPECT_EQ(CalcFirstPreBackIdx(*again, std::nextafter(radius, 1e9)), last - 11);
 }
 
 TEST(RouteDescr, DescribesTypeDistancePointsAndLegs) {

@@ -7,13 +7,16 @@
 #include "album/devicelink/AgentRun.h"
 #include "album/devicelink/DeviceConnection.h"
 #include "album/locale/Localization.h"
+#include "album/locale/Options.h"
 #include "album/logbook/LogBookDef.h"
 #include "album/project/ProjectPaths.h"
 #include "album/project/ProjectSettings.h"
 #include "album/project/TrackCommands.h"
 #include "album/ui/DeviceChoiceFrame.h"
 #include "album/ui/MainWindow.h"
+#include "album/ui/MapFrame.h"
 #include "album/ui/ProjectPages.h"
+#include "album/ui/RoutesPage.h"
 #include "album/ui/TracksDownload.h"
 #include "album/ui/TracksPage.h"
 #include "album/ui/UploadWaypointsDialog.h"
@@ -21,6 +24,7 @@
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
 #include "platform/SettingsStore.h"
+#include "tests/album/ui/UiTestSupport.h"
 #include "tests/sim/GarminSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
@@ -30,12 +34,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -422,6 +428,144 @@ TEST_F(DownloadWizard, GpsBabelRoadGivesTheSamePoints) {
 }  // namespace
 
 namespace {
+
+// A route planned on the map over three points, renamed, its points sent to the unit as
+// waypoints Wp21.. through the upload dialog, and deleted: the other routes keep list tags that
+// match their registry entries, and the deletion is in the logbook file at once.
+TEST_F(DownloadWizard, PlannedRouteIsSentToTheUnitAndDeleted) {
+  GarminUnit unit(DemoGarminSetup(0, 0));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+
+  form->resize(1280, 800);
+  form->show();
+  form->Pages->setCurrentIndex(1);
+  TRoutesPage& routes = form->Routes();
+  TMapFrame& map = *form->Pages->MapFrame;
+  const TLogBookDef& book = *form->Project().LogBook();
+  const int before = book.Routes.Count();
+  ASSERT_EQ(routes.LoadedRoutes().Count(), before);
+  const QPoint centre(map.Panel->width() / 2, map.Panel->height() / 2);
+  map.View().SetBase(11.4, 47.25);
+  map.View().Zoom = 1 << 19;  // about 50 m a pixel
+
+  auto newRoute = [&](const QString& name, QPoint at) {
+    QTest::mouseClick(map.Panel, Qt::LeftButton, {}, at);
+    box->AnswerPrompt(name);
+    routes.NewRouteHereAction->trigger();
+  };
+  newRoute("R1", centre - QPoint(100, 0));
+  newRoute("Ridge", centre);
+  // The new route starts where the map was clicked, is selected and shown on the routes tab.
+  ASSERT_EQ(routes.LoadedRoutes().Count(), before + 2);
+  const int ridge = before + 1;
+  EXPECT_EQ(map.SelectedRouteIndex(), ridge);
+  EXPECT_EQ(form->Pages->PagesWaypoints->currentIndex(), 2);
+  double lon, lat;
+  ASSERT_TRUE(map.View().ScrXY2LonLat(centre.x(), centre.y(), lon, lat));
+  TGpsTrack& route = routes.LoadedRoutes()[ridge];
+  ASSERT_TRUE(route.Route);
+  EXPECT_NEAR(route.Route->Points[0].longitude, lon, 1e-6);
+  EXPECT_NEAR(route.Route->Points[0].latitude, lat, 1e-6);
+  map.AddTurnpointAt(centre + QPoint(120, 40));
+  map.AddTurnpointAt(centre + QPoint(200, -60));
+  ASSERT_EQ(route.Route->Points.Count(), 3);
+  ASSERT_TRUE(book.Routes[ridge].routePoints);
+  EXPECT_EQ(book.Routes[ridge].routePoints->Count(), 3);
+  QTreeWidgetItem* item = form->Pages->RouteList->topLevelItem(ridge);
+  ASSERT_TRUE(item);
+  EXPECT_NE(item->text(1), Options().FormatDistanceWithText(0, "0.00"));
+  EXPECT_GT(form->Pages->RouteProps->topLevelItemCount(), 0);
+  // Drawn on the map, checked as visible in the list.
+  EXPECT_EQ(item->checkState(0), Qt::Checked);
+  EXPECT_TRUE(route.visible);
+  QImage drawn(map.Panel->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&drawn);
+    map.PaintMap(p, drawn.size());
+  }
+  {
+    // Around the middle of the first leg, the route's orange.
+    const QPoint a =
+        map.View().LonLat2ScrXY(route.Route->Points[0].longitude, route.Route->Points[0].latitude);
+    const QPoint b =
+        map.View().LonLat2ScrXY(route.Route->Points[1].longitude, route.Route->Points[1].latitude);
+    int orange = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy) {
+        const QColor c = drawn.pixelColor((a + b) / 2 + QPoint(dx, dy));
+        if (c.red() > 200 && c.green() > 50 && c.green() < 150 && c.blue() < 80) ++orange;
+      }
+    EXPECT_GT(orange, 0);
+  }
+  form->grab().save(ScreenshotPath("routes-page"), "PNG");
+  newRoute("R3", centre + QPoint(0, 100));
+
+  // Rename the middle one, chosen in the list.
+  form->Pages->RouteList->setCurrentItem(form->Pages->RouteList->topLevelItem(ridge));
+  ASSERT_EQ(map.SelectedRouteIndex(), ridge);
+  box->AnswerPrompt("Ridge walk");
+  routes.RenameRouteAction->trigger();
+  EXPECT_EQ(book.Routes[ridge].TrackLabel, "Ridge walk");
+  EXPECT_EQ(form->Pages->RouteList->topLevelItem(ridge)->text(0), "Ridge walk");
+
+  // Send its points: A-1 is refused, then Wp2 names them Wp21, Wp22, Wp23.
+  box->AnswerPrompt("A-1");
+  box->Answer(platform::mbOK);
+  box->AnswerPrompt("Wp2");
+  QString log;
+  WhenModal([&](QDialog& dialog) {
+    auto* upload = qobject_cast<TUploadWaypointsDlg*>(&dialog);
+    ASSERT_TRUE(upload);
+    upload->Choice->SetDevice(0);
+    upload->Choice->rbComPort->setChecked(true);
+    upload->OkBtnClick();
+    log = upload->ConnectionLog->toPlainText();
+    if (upload->isVisible()) upload->CancelBtn->click();
+  });
+  routes.SendRoutePointsToGPSAction->trigger();
+  sim.Stop();
+  ASSERT_EQ(box->Prompts().size(), 6);
+  EXPECT_EQ(box->Prompts()[4].defaultText, "A");
+  EXPECT_EQ(box->Prompts()[5].defaultText, "A-1");
+  ASSERT_EQ(box->Texts().size(), 1);
+  EXPECT_EQ(box->Texts()[0], "Prefix must contain only latin letters and digits.");
+  const std::vector<GarminUpload> uploads = unit.Uploads();
+  ASSERT_EQ(uploads.size(), 1u) << log.toStdString();
+  ASSERT_EQ(uploads[0].waypoints.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const WaypointRecord& sent = uploads[0].waypoints[i];
+    EXPECT_EQ(sent.identifier, "WP2" + std::to_string(i + 1)) << i;  // Garmin names are upper case
+    EXPECT_NEAR(SemicirclesToDegrees(sent.longitude), route.Route->Points[int(i)].longitude, 2e-6);
+    EXPECT_NEAR(SemicirclesToDegrees(sent.latitude), route.Route->Points[int(i)].latitude, 2e-6);
+  }
+
+  // Delete it: the routes after it move down, list tags with them, and the file has it gone.
+  const QString logBookFile = form->Project().LogBookFile();
+  auto fileHas = [&](const char* text) {
+    QFile f(logBookFile);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+  };
+  ASSERT_TRUE(fileHas("Ridge walk"));
+  box->Answer(platform::mbOK);
+  form->DeleteCommand();
+  ASSERT_EQ(routes.LoadedRoutes().Count(), before + 2);
+  EXPECT_EQ(map.SelectedRouteIndex(), -1);
+  EXPECT_FALSE(fileHas("Ridge walk"));
+  EXPECT_FALSE(book.Modified());
+  QStringList listed, registered;
+  for (int i = 0; i < form->Pages->RouteList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* it = form->Pages->RouteList->topLevelItem(i);
+    EXPECT_EQ(it->data(0, Qt::UserRole).toInt(), i);
+    listed << it->text(0);
+    registered << book.Routes[i].TrackLabel;
+    EXPECT_EQ(routes.LoadedRoutes()[i].Name, book.Routes[i].TrackLabel);
+  }
+  EXPECT_EQ(listed, registered);
+  EXPECT_EQ(listed.mid(before), QStringList({"R1", "R3"}));
+  EXPECT_EQ(box->PendingAnswers(), 0);
+}
 
 // Run by hand (about five minutes): --gtest_also_run_disabled_tests
 // --gtest_filter=*TenThousand*. The time from pressing Download to the trips in the list,

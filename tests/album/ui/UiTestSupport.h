@@ -7,6 +7,7 @@
 #include "album/ui/MainWindow.h"
 #include "platform/AppFolders.h"
 #include "platform/ScriptedMessageBox.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -48,6 +49,8 @@ class DemoWindow {
       LocalizationItems() = TLocalizationItems();
       project::SetLastUsedProject(QString());
       project::SetRecentProjects({});
+      // Nor any view state of a project stored by an earlier window.
+      platform::SettingsStore(QStringLiteral("Odyssa")).Remove(QStringLiteral("Projects"));
     }
   } fReset;
 

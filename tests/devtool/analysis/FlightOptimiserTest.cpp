@@ -555,6 +555,24 @@ TEST(RefineRoute, NoSingleFixMoveImprovesTheFaiTriangleOfASmallFlight) {
     }
 }
 
+TEST(RefineRoute, MovesAnFaiCornerOutWithTheClosingPairThatIsThenBest) {
+  // xcscore__discontinuity: a triangle of some 900 m early in a long flight. Moving the third
+  // corner on from fix 295 to 298 gains only with a closing pair far from the one before
+  // (62-314 instead of 60-295); no single fix move reaches it.
+  IgcParseResult parsed;
+  ASSERT_GT(ParseIgcText(Fixture("xcscore__discontinuity.igc"), parsed), 0);
+  const TrackPoints& points = parsed.points;
+  const double known = OlcFaiValue(points, {62, 68, 161, 298, 314});
+  ASSERT_NEAR(known, 710.2, 0.1);
+  OlcProgress progress;
+  OlcResult result;
+  ASSERT_EQ(RunOlcSearch(points, progress, result), 0);
+  const OptimisedRoute& fai = result.faiTriangle;
+  ASSERT_EQ(fai.count, 5);
+  EXPECT_NEAR(fai.distance, OlcFaiValue(points, fai.index), 1e-6);
+  EXPECT_GE(fai.distance, known);
+}
+
 TEST(RefineRoute, ClimbsToTheFarthestFixBetweenReducedPoints) {
   // 20,000 fixes out 20 km and back: the reduction keeps one fix in ten (9994 and 10005 here),
   // the turn point of the return is a fix it drops, more than 2 fixes from any it keeps.

@@ -3,6 +3,7 @@
 // wrote and writes what it uploads.
 
 #include "devtool/core/Semicircles.h"
+#include "devtool/services/CompetitionIds.h"
 #include "platform/NotificationReceiver.h"
 #include "tests/sim/AscentSim.h"
 #include "tests/sim/BraunigerSim.h"
@@ -24,9 +25,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -669,6 +672,38 @@ TEST_F(NavdropCommandLine, DownloadsDigiflyFlights) {
   EXPECT_EQ(gpx.count("<trkpt"), 1200);
 }
 
+// A Leonardo Pro's competition waypoints read into a file GPSBabel reads, and sent back to a unit
+// whose competition list is empty; its user list stays as it was.
+TEST_F(NavdropCommandLine, ReadsAndUploadsDigiflyCompetitionWaypoints) {
+  DigiflyUnitState state;
+  FillDemoDigiflyWaypoints(state, 0, 3);
+  FillDemoDigiflyWaypoints(state, 1, 8);
+  DigiflyDevice device(state);
+  Simulator sim(pty, device);
+  sim.Start();
+  const QString wpt = Path("digifly.wpt");
+  Outcome run = Navdrop({"/com=" + Port(), "/gps=leonardo", "/overwrite", "/win=0",
+                         "/notify=" + receiver.Name(), "/exit", "/rd_wpt=" + wpt});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  ASSERT_FALSE(run.notifications.isEmpty());
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+  const QString gpx = Babel(wpt, "ozi", "gpx", Path("digifly-wpt.gpx"));
+  EXPECT_EQ(gpx.count("<wpt "), 8);
+  EXPECT_TRUE(gpx.contains("WP07")) << gpx.left(400).toStdString();
+
+  std::fill(state.waypointMemory.begin() + 93 * 44, state.waypointMemory.end(), 0xFF);
+  run = Navdrop({"/com=" + Port(), "/gps=leonardo", "/win=0", "/exit", "/wr_wpt=" + wpt});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(state.waypointWrites, 8);
+  DigiflyWaypoint w;
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 7, w));
+  EXPECT_EQ(w.identifier, "WP07");
+  EXPECT_NEAR(w.altitude, 1175, 1);  // the file holds feet
+  EXPECT_FALSE(GetDigiflyWaypoint(state, 1, 8, w));
+  EXPECT_TRUE(GetDigiflyWaypoint(state, 0, 2, w));
+}
+
 // Top Navigator, Graviter and DSX units as the album meets them: each track log comes down
 // whole into the OziExplorer track file.
 TEST_F(NavdropCommandLine, TopNavigatorGraviterAndDsxLogsComeDown) {
@@ -753,3 +788,123 @@ TEST_F(NavdropCommandLine, MlrAndTrackloggerUnitsGiveTheirWholeTrackLog) {
 }
 
 }  // namespace
+
+// The download desk of a competition: competition mode on, the unit's COMPID and CIVLID
+// waypoints name the pilot's files in the competition folder, a signed IGC file and, for
+// COMP_LOG=KML, the KML track beside it.
+class CompetitionDesk : public NavdropCommandLine {
+ protected:
+  void SetUp() override {
+    NavdropCommandLine::SetUp();
+    // Navdrop's settings in the test's own config folder: competition mode on.
+    QSettings settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Navdrop.conf",
+                       QSettings::IniFormat);
+    settings.setValue("CompMode", 1);
+    settings.sync();
+    ASSERT_TRUE(QDir().mkpath(Path("comp")));
+  }
+
+  static WaypointRecord IdWaypoint(const char* name, int number) {
+    double latitude = 0, longitude = 0;
+    EncodeIdPosition(number, latitude, longitude);
+    WaypointRecord w;
+    w.identifier = name;
+    w.comment = std::string(name) + " " + std::to_string(number);
+    w.latitude = RadiansToSemicircles(latitude);
+    w.longitude = RadiansToSemicircles(longitude);
+    return w;
+  }
+
+  // The files written in the competition folder.
+  QStringList Written() const { return QDir(Path("comp")).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(CompetitionDesk, AGarminWithBothIdWaypointsGivesTheSignedIgcAndTheKml) {
+  GarminUnitSetup setup = DemoGarminSetup(600, 3);
+  setup.waypoints.push_back(IdWaypoint("COMPID", 4711));
+  setup.waypoints.push_back(IdWaypoint("CIVLID", 98765));
+  GarminUnit unit(setup);
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run =
+      Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit", "/notify=" + receiver.Name(),
+               "/comp_log=kml", "/comp_dir=" + Path("comp"), "/pilot=Anna Berg"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList files = Written();
+  ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString() << " | "
+                             << run.notifications.join(" | ").toStdString();
+  const QRegularExpression name("^Anna Berg\\.\\d{8}-\\d{6}\\.98765\\.4711\\.(igc|kml)$");
+  EXPECT_TRUE(name.match(files[0]).hasMatch()) << files[0].toStdString();
+  EXPECT_TRUE(files[0].endsWith(".igc"));
+  EXPECT_TRUE(files[1].endsWith(".kml"));
+  QFile igc(Path("comp/" + files[0]));
+  ASSERT_TRUE(igc.open(QIODevice::ReadOnly));
+  const QByteArray text = igc.readAll();
+  EXPECT_EQ(text.count("\r\nB"), 600);
+  EXPECT_TRUE(text.contains("HFCIDCOMPETITIONID: 4711\r\n"));
+  EXPECT_TRUE(QRegularExpression("\r\nG[0-9A-F]+\r\n").match(QString::fromLatin1(text)).hasMatch());
+  QFile kml(Path("comp/" + files[1]));
+  ASSERT_TRUE(kml.open(QIODevice::ReadOnly));
+  const QByteArray k = kml.readAll();
+  EXPECT_TRUE(k.contains("civl_pilot_id=\"98765\""));
+  EXPECT_TRUE(k.contains("comp_pilot_id=\"4711\""));
+  EXPECT_TRUE(run.notifications.contains("File \"" + Path("comp/" + files[0]) + "\" written"))
+      << run.notifications.join(" | ").toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+}
+
+TEST_F(CompetitionDesk, AFlymasterWithACompIdWaypointAndTheCivlIdOfTheCommandLine) {
+  FlymasterUnitSetup setup = DemoFlymasterSetup(2, {300}, 2);
+  setup.waypoints.push_back(IdWaypoint("COMPID", 42));
+  FlymasterDevice device(setup);
+  Simulator sim(pty, device);
+  sim.Start();
+  const Outcome run =
+      Navdrop({"/com=" + Port(), "/gps=flymaster", "/win=0", "/exit", "/notify=" + receiver.Name(),
+               "/track=0", "/comp_log=igc", "/comp_dir=" + Path("comp"), "/civlid=55"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QStringList files = Written();
+  ASSERT_EQ(files.size(), 1) << run.notifications.join(" | ").toStdString()
+                             << run.err.toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\[pilot name\\]\\.\\d{8}-\\d{6}\\.55\\.42\\.igc$")
+                  .match(files[0])
+                  .hasMatch())
+      << files[0].toStdString();
+  EXPECT_EQ(run.notifications.last(), "Transfer completed");
+}
+
+// WR_WPT with COMPID and CIVLID: the file's waypoints, then the pilot's ID waypoints.
+TEST_F(CompetitionDesk, UploadsThePilotIdsAsWaypoints) {
+  GarminUnit unit(DemoGarminSetup(10, 2));
+  GarminSerialDevice device(unit);
+  Simulator sim(pty, device);
+  sim.Start();
+  QFile in(Path("wpts.wpt"));
+  ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+  in.write(
+      "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+      "1,HUT,46.500000,7.250000,,0,1,3,0,65535,Mountain hut,0,0,0,6890,6,0,17\r\n");
+  in.close();
+  const Outcome run =
+      Navdrop({"/com=" + Port(), "/gps=garmin", "/win=0", "/exit", "/notify=" + receiver.Name(),
+               "/wr_wpt=" + Path("wpts.wpt"), "/compid=42", "/civlid=123456"});
+  sim.Stop();
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const std::vector<GarminUpload> uploads = unit.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  ASSERT_EQ(uploads[0].waypoints.size(), 3u);
+  EXPECT_EQ(uploads[0].waypoints[0].identifier, "HUT");
+  const WaypointRecord& comp = uploads[0].waypoints[1];
+  const WaypointRecord& civl = uploads[0].waypoints[2];
+  EXPECT_EQ(comp.identifier, "COMPID");
+  EXPECT_EQ(
+      DecodeIdPosition(SemicirclesToRadians(comp.latitude), SemicirclesToRadians(comp.longitude)),
+      42);
+  EXPECT_EQ(civl.identifier, "CIVLID");
+  EXPECT_EQ(
+      DecodeIdPosition(SemicirclesToRadians(civl.latitude), SemicirclesToRadians(civl.longitude)),
+      123456);
+}

@@ -49,7 +49,7 @@ TEST_F(SettingsTest, NeverSavedPasswordMeansNone) {
 }
 
 TEST_F(SettingsTest, TheTableOfSettings) {
-  ASSERT_EQ(SettingCount, 92);
+  ASSERT_EQ(SettingCount, 94);
   EXPECT_STREQ(SettingInfo(Setting::PilotListName).name, "PilotListName");
   EXPECT_STREQ(SettingInfo(Setting::GpsButtonName).name, "GpsButtonName");
   EXPECT_STREQ(SettingInfo(Setting::TrimTrackLandingAdjust).name, "TrimTrackLandingAdjust");
@@ -79,7 +79,7 @@ TEST_F(SettingsTest, FirstRunTakesTheSystemDefaultsAndWritesEverythingAtExit) {
   EXPECT_FALSE(SettingsChanged());
   ASSERT_EQ(SaveSettings(), 0);
   QSettings user = User();
-  EXPECT_EQ(user.allKeys().size(), 92);
+  EXPECT_EQ(user.allKeys().size(), 94);
   EXPECT_EQ(user.value("PortName").toString(), QString("COM7"));
   EXPECT_EQ(user.value("IgcPilotName").toString(), QString("Jörg"));
   EXPECT_EQ(user.value("TrimTrackSylinderTop").toInt(), 100);

@@ -1,5 +1,5 @@
-// Digifly Leonardo and Digifly Air: sentences and records as pure functions, and track log and
-// flight list transfers against the simulated unit, the fault sweep, a long flight over a
+// Digifly Leonardo and Digifly Air: sentences and records as pure functions, and track log,
+// flight list and waypoint transfers against the simulated unit, the fault sweep, a long flight over a
 // pseudo-terminal and a recorded conversation.
 
 #include "devtool/access/AccessTypes.h"
@@ -10,6 +10,7 @@
 #include "devtool/core/Semicircles.h"
 #include "devtool/protocols/digifly/DigiflyRoutines.h"
 #include "devtool/protocols/digifly/DigiflySentences.h"
+#include "devtool/protocols/digifly/DigiflyWaypoints.h"
 #include "tests/devtool/SerialTransferTest.h"
 #include "tests/sim/DigiflySim.h"
 #include "tests/sim/FastClock.h"
@@ -155,6 +156,69 @@ TEST(DigiflySentences, RecordsCarryTimePositionAndBothAltitudes) {
   EXPECT_EQ(b.latitude, 0);
 }
 
+TEST(DigiflyWaypoints, EntriesBothWaysWithUserTextKeptInItsFields) {
+  WaypointRecord w;
+  w.identifier = "CHAM,*";
+  w.comment = "Chamonix $landing\r\n field, the long way round";
+  w.latitude = DegreesToSemicircles(45.9237);
+  w.longitude = DegreesToSemicircles(-6.8694);
+  w.altitude = 1035;
+  const std::vector<std::uint8_t> bytes = EncodeWaypointEntry(w);
+  ASSERT_EQ(bytes.size(), 44u);
+  EXPECT_EQ(bytes[0], 0);
+  const std::span<const std::uint8_t, kWaypointEntrySize> entry(bytes.data(), bytes.size());
+  WaypointRecord back;
+  ASSERT_TRUE(DecodeWaypointEntry(entry, back));
+  EXPECT_EQ(back.identifier, "CHAM");  // ",*" became blanks, dropped at the end
+  EXPECT_EQ(back.comment, "Chamonix  landing   field");  // 27 characters, blanks dropped
+  EXPECT_NEAR(back.latitude, w.latitude, 40);  // 32-bit floats in radians: about 0.4 m
+  EXPECT_NEAR(back.longitude, w.longitude, 40);
+  EXPECT_EQ(back.altitude, 1035);
+
+  // Free (erased) entries, entries without identifier and broken positions.
+  std::vector<std::uint8_t> free(44, 0xFF);
+  EXPECT_FALSE(DecodeWaypointEntry(std::span<const std::uint8_t, 44>(free.data(), 44u), back));
+  EXPECT_EQ(EntryIdentifier(std::span<const std::uint8_t, 44>(free.data(), 44u)), "");
+  std::vector<std::uint8_t> broken = bytes;
+  std::fill(broken.begin() + 1, broken.begin() + 7, 0);
+  EXPECT_FALSE(DecodeWaypointEntry(std::span<const std::uint8_t, 44>(broken.data(), 44u), back));
+  broken = bytes;
+  std::fill(broken.begin() + 34, broken.begin() + 42, 0xFF);  // NaN
+  ASSERT_TRUE(DecodeWaypointEntry(std::span<const std::uint8_t, 44>(broken.data(), 44u), back));
+  EXPECT_EQ(back.latitude, 0);
+  EXPECT_EQ(back.longitude, 0);
+  w.altitude = -50000;
+  EXPECT_EQ(EncodeWaypointEntry(w)[42], 0x80);  // held at -32768
+}
+
+TEST(DigiflyWaypoints, SentencesAndTheAnswersFaultCodes) {
+  EXPECT_EQ(Checksummed("PDGFWMM") + "\r\n", kWaypointReadRequest);
+  EXPECT_EQ(WaypointMemorySentence(1, 88, 88), Checksummed("PDGFWMM,1,1,88,88,") + "\r\n");
+  const std::uint8_t data[] = {0x00, 0x4A, 0xFF};
+  EXPECT_EQ(WaypointMemorySentence(0, 4048, 3, data),
+            Checksummed("PDGFWMM,1,0,4048,3,004AFF") + "\r\n");
+  EXPECT_EQ(WaypointPage(0), 0);
+  EXPECT_EQ(WaypointPage(1), 0);
+  EXPECT_EQ(WaypointPage(2), 1);
+  EXPECT_EQ(WaypointPage(3), 1);
+
+  std::vector<std::uint8_t> bytes;
+  EXPECT_EQ(ParseWaypointAnswer(Checksummed("PDGFWMM,004AFF") + "\r\n", 3, bytes), 0);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::begin(data), std::end(data)));
+  const struct {
+    std::string sentence;
+    int code;
+  } faults[] = {
+      {Checksummed("PDGFRMM,004AFF"), 14},   {Checksummed("PDGFWMM,004AF"), 16},
+      {Checksummed("PDGFWMM," + std::string(202, '0')), 17},
+      {Checksummed("PDGFWMM,004AGF"), 18},  {"$PDGFWMM,004AFF*4", 19},
+      {"$PDGFWMM,004AFF", 19},              {"$PDGFWMM,004AFF*00", 20},
+      {Checksummed("PDGFWMM,004A"), 21},
+  };
+  for (const auto& f : faults)
+    EXPECT_EQ(ParseWaypointAnswer(f.sentence, 3, bytes), f.code) << f.sentence;
+}
+
 namespace {
 
 bool Shown(const std::vector<std::string>& texts, const std::string& text) {
@@ -189,9 +253,12 @@ class DigiflyTransferTest : public SerialTransferTest {
     SetBatchCommand(std::move(command));
   }
   SerialRun Run(DigiflyUnitState& state, int function, SimFaults line = {},
-                SerialPortOpener* opener = nullptr) {
+                SerialPortOpener* opener = nullptr, std::any data = {}) {
     DigiflyDevice device(state);
-    return SerialTransferTest::Run(device, function, {}, line, opener);
+    return SerialTransferTest::Run(device, function, std::move(data), line, opener);
+  }
+  SerialRun Run(DigiflyUnitState& state, int function, const Waypoints& upload) {
+    return Run(state, function, {}, nullptr, upload);
   }
   FastClock fClock{20};
 };
@@ -247,6 +314,112 @@ TEST_F(DigiflyTransferTest, FlightListLatestFirstAndAnEmptyListFailsQuietly) {
             "Reading product data: Bad/missing user name");
 }
 
+namespace {
+
+const Waypoints* WaypointsOf(const SerialRun& r) {
+  return std::any_cast<Waypoints>(&r.run.data);
+}
+
+}  // namespace
+
+TEST_F(DigiflyTransferTest, WaypointsComeDownFromTheChosenList) {
+  DigiflyUnitState state;
+  FillDemoDigiflyUnit(state, {10});
+  FillDemoDigiflyWaypoints(state, 0, 20);
+  FillDemoDigiflyWaypoints(state, 1, 7);
+  PutDigiflyWaypoint(state, 0, 92, {"LAST", "The last entry", 0.5f, 0.25f, -12});
+  const SerialRun user = Run(state, fn::kReadWaypoints);
+  ASSERT_EQ(user.run.result, 21) << FirstBox(user);
+  const Waypoints& read = *WaypointsOf(user);
+  EXPECT_EQ(read[3].identifier, "WP03");
+  EXPECT_EQ(read[3].comment, "Peak 3");
+  EXPECT_EQ(read[3].latitude, RadiansToSemicircles(static_cast<float>(0.80 + 0.001 * 3)));
+  EXPECT_EQ(read[3].longitude, RadiansToSemicircles(static_cast<float>(-0.02 - 0.002 * 3)));
+  EXPECT_EQ(read[3].altitude, 1075);
+  EXPECT_EQ(read[20].identifier, "LAST");
+  EXPECT_EQ(read[20].altitude, -12);
+  EXPECT_TRUE(Shown(user.status, "21 waypoints received"));
+
+  fSubParameter = 2;  // Leonardo Pro competition waypoints
+  const SerialRun competition = Run(state, fn::kReadWaypoints);
+  ASSERT_EQ(competition.run.result, 7) << FirstBox(competition);
+  EXPECT_EQ(WaypointsOf(competition)->back().identifier, "WP06");
+
+  fSubParameter = 3;  // Digifly Air, 115200 baud
+  DigiflyUnitState empty;
+  const SerialRun none = Run(empty, fn::kReadWaypoints);
+  EXPECT_EQ(none.run.result, 0) << FirstBox(none);
+  EXPECT_TRUE(none.boxes.empty());
+}
+
+TEST_F(DigiflyTransferTest, UploadReplacesByIdentifierFillsFreeEntriesAndChecksEachOne) {
+  DigiflyUnitState state;
+  FillDemoDigiflyWaypoints(state, 1, 5);
+  PutDigiflyWaypoint(state, 1, 1, {});  // an entry without identifier is free
+  fSubParameter = 2;
+  Waypoints upload(4);
+  upload[0] = {DegreesToSemicircles(46.5), DegreesToSemicircles(8.25), 2500, "WP03", "Moved"};
+  for (int i = 1; i < 4; ++i)
+    upload[static_cast<std::size_t>(i)] = {DegreesToSemicircles(47.0 + i),
+                                           DegreesToSemicircles(-3.0), 300 * i,
+                                           "NEW" + std::to_string(i), "New turnpoint"};
+  const SerialRun r = Run(state, fn::kWriteWaypoints, upload);
+  ASSERT_EQ(r.run.result, 4) << FirstBox(r);
+  EXPECT_TRUE(Shown(r.status, "4 wpts sent (3 new, 0 errors)"));
+  EXPECT_TRUE(Shown(r.notes, "Sent wpt 4/4"));
+  EXPECT_EQ(state.waypointWrites, 4);
+  DigiflyWaypoint w;
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 3, w));
+  EXPECT_EQ(w.comment, "Moved");
+  EXPECT_EQ(w.altitude, 2500);
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 1, w));  // the free entries, in order
+  EXPECT_EQ(w.identifier, "NEW1");
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 5, w));
+  EXPECT_EQ(w.identifier, "NEW2");
+  ASSERT_TRUE(GetDigiflyWaypoint(state, 1, 6, w));
+  EXPECT_EQ(w.identifier, "NEW3");
+  EXPECT_FALSE(GetDigiflyWaypoint(state, 1, 7, w));
+  EXPECT_FALSE(GetDigiflyWaypoint(state, 0, 0, w));  // the user list is left alone
+
+  // Read back: what went up comes down.
+  const SerialRun back = Run(state, fn::kReadWaypoints);
+  ASSERT_EQ(back.run.result, 7) << FirstBox(back);
+  const Waypoints& read = *WaypointsOf(back);
+  EXPECT_EQ(read[1].identifier, "NEW1");
+  EXPECT_NEAR(read[1].latitude, upload[1].latitude, 40);
+  EXPECT_NEAR(read[1].longitude, upload[1].longitude, 40);
+  EXPECT_EQ(read[1].altitude, 300);
+}
+
+TEST_F(DigiflyTransferTest, AFullListTakesNothingAndAnEntryThatDoesNotHoldIsReported) {
+  DigiflyUnitState full;
+  FillDemoDigiflyWaypoints(full, 0, 92);
+  Waypoints upload(2);
+  upload[0] = {0, 0, 10, "WP05", "Replaced"};  // fits: replaces
+  upload[1] = {0, 0, 20, "EXTRA", "One too many"};
+  upload.push_back({0, 0, 30, "EXTRA2", "Two too many"});
+  const SerialRun r = Run(full, fn::kWriteWaypoints, upload);
+  EXPECT_EQ(r.run.result, -1);
+  EXPECT_EQ(FirstBox(r), "Upload waypoints: Waypoint buffer in GPS full");
+  EXPECT_EQ(full.waypointWrites, 0);
+  DigiflyWaypoint w;
+  ASSERT_TRUE(GetDigiflyWaypoint(full, 0, 5, w));
+  EXPECT_EQ(w.comment, "Peak 5");
+
+  upload.pop_back();  // the last free entry takes EXTRA
+  ASSERT_EQ(Run(full, fn::kWriteWaypoints, upload).run.result, 2);
+  ASSERT_TRUE(GetDigiflyWaypoint(full, 0, 92, w));
+  EXPECT_EQ(w.identifier, "EXTRA");
+
+  DigiflyUnitState stuck;
+  FillDemoDigiflyWaypoints(stuck, 0, 3);
+  stuck.stuckEntry = 1;
+  upload[0].identifier = "WP01";
+  const SerialRun bad = Run(stuck, fn::kWriteWaypoints, upload);
+  EXPECT_EQ(bad.run.result, -1);
+  EXPECT_EQ(FirstBox(bad), "Upload waypoints: 1 wpts sent (1 new, 1 errors)");
+}
+
 // ---- The fault sweep ----
 
 namespace {
@@ -273,12 +446,27 @@ bool KnownFailure(std::string box) {
       "Read GPS track log: No points detected",
       "Read GPS track log: Overlapping track start/stop times",
       "Read GPS track log: Time gap between tracks greater than 3600 s",
+      "Read GPS waypoints: COM port write error",
+      "Read GPS waypoints: COM port read error",
+      "Upload waypoints: COM port write error",
+      "Upload waypoints: COM port read error",
+      "Upload waypoints: No response from GPS",
   };
   for (const char* text : texts)
     if (box == text) return true;
+  if (box.rfind("Upload waypoints: ", 0) == 0 &&
+      (box.find(" reading waypoints") != std::string::npos ||
+       box.find(" wpts sent (") != std::string::npos))
+    return true;
+  if (box.rfind("Read GPS waypoints: Error ", 0) == 0 &&
+      box.find(" reading waypoints") != std::string::npos)
+    return true;
   return box.rfind("Read GPS track log: Error ", 0) == 0 &&
          box.find(" reading track log") != std::string::npos;
 }
+
+constexpr int kSweptFunctions[] = {fn::kReadTrackLog, fn::kReadFlightList, fn::kReadWaypoints,
+                                   fn::kWriteWaypoints};
 
 class DigiflyFaultSweep : public DigiflyTransferTest {
  protected:
@@ -286,7 +474,15 @@ class DigiflyFaultSweep : public DigiflyTransferTest {
     DigiflyTransferTest::SetUp();
     CommandLineTracks({0, 1});
   }
-  static void Fill(DigiflyUnitState& state) { FillDemoDigiflyUnit(state, {9, 7}, 600, 3); }
+  static void Fill(DigiflyUnitState& state) {
+    FillDemoDigiflyUnit(state, {9, 7}, 600, 3);
+    FillDemoDigiflyWaypoints(state, 0, 4);
+  }
+  // Two waypoints to send: one replaces an entry, one takes a free one.
+  static std::any Input(int function) {
+    if (function != fn::kWriteWaypoints) return {};
+    return Waypoints{{0, 0, 10, "WP02", "Again"}, {0, 0, 20, "NEW", "New"}};
+  }
   void ExpectCleanFailure(const SerialRun& r, const std::string& where) {
     EXPECT_EQ(r.run.completions, 1) << where;
     EXPECT_EQ(r.run.result, -1) << where;
@@ -301,17 +497,17 @@ class DigiflyFaultSweep : public DigiflyTransferTest {
 }  // namespace
 
 TEST_F(DigiflyFaultSweep, APortThatFailsAtAnyStepEndsEachConversationCleanly) {
-  for (const int function : {fn::kReadTrackLog, fn::kReadFlightList}) {
+  for (const int function : kSweptFunctions) {
     DigiflyUnitState counted;
     Fill(counted);
     FaultInjectingOpener counting(fOpener, -1);
-    ASSERT_GE(Run(counted, function, {}, &counting).run.result, 0);
+    ASSERT_GE(Run(counted, function, {}, &counting, Input(function)).run.result, 0);
     const int operations = counting.Operations();
     for (int failAt = 0; failAt < operations; failAt += failAt < 40 ? 1 : 3) {
       DigiflyUnitState state;
       Fill(state);
       FaultInjectingOpener faulty(fOpener, failAt);
-      const SerialRun r = Run(state, function, {}, &faulty);
+      const SerialRun r = Run(state, function, {}, &faulty, Input(function));
       const std::string where =
           std::to_string(function) + ", port fails at " + std::to_string(failAt);
       if (r.run.result >= 0) {
@@ -324,14 +520,14 @@ TEST_F(DigiflyFaultSweep, APortThatFailsAtAnyStepEndsEachConversationCleanly) {
 }
 
 TEST_F(DigiflyFaultSweep, AUnitThatIsCutOffOrGarbledAtAnyByteEndsCleanly) {
-  for (const int function : {fn::kReadTrackLog, fn::kReadFlightList}) {
+  for (const int function : kSweptFunctions) {
     for (std::size_t cut = 0;; cut += cut < 200 ? 13 : 61) {
       ASSERT_LT(cut, 20000u);
       DigiflyUnitState state;
       Fill(state);
       SimFaults line;
       line.cutAfterBytes = cut;
-      const SerialRun r = Run(state, function, line);
+      const SerialRun r = Run(state, function, line, nullptr, Input(function));
       if (r.run.result >= 0) break;
       ExpectCleanFailure(r, std::to_string(function) + ", line cut after " + std::to_string(cut));
     }
@@ -340,7 +536,7 @@ TEST_F(DigiflyFaultSweep, AUnitThatIsCutOffOrGarbledAtAnyByteEndsCleanly) {
       Fill(state);
       SimFaults line;
       line.corruptByteAt = at;
-      const SerialRun r = Run(state, function, line);
+      const SerialRun r = Run(state, function, line, nullptr, Input(function));
       if (r.run.result >= 0) continue;
       ExpectCleanFailure(r,
                          std::to_string(function) + ", byte " + std::to_string(at) + " corrupted");
