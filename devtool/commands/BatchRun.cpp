@@ -461,8 +461,11 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
   if (a == BatchAction::UserName) {
     // The owner name goes to the instrument as its pilot data (the IDs command). The run ends
     // when the transfer has: leaving earlier would cut the instrument off mid-sentence.
-    std::any data = flymaster::UserNameData(command->pilot, command->competitionId,
-                                            command->civlId);
+    // A LogIt takes the name alone.
+    std::any data = type == protocol_type::kLogIt
+                        ? std::any(command->pilot)
+                        : std::any(flymaster::UserNameData(command->pilot, command->competitionId,
+                                                           command->civlId));
     if (StartGpsAccess(lines, access_function::kWritePilotData, type, 0, done,
                        std::move(data)) != 0)
       return refused();

@@ -13,7 +13,9 @@
 #include "devtool/protocols/graviter/GraviterRoutines.h"
 #include "devtool/protocols/iqbasic/IqBasicRoutines.h"
 #include "devtool/protocols/magellan/MagellanRoutines.h"
+#include "devtool/protocols/mlr/MlrRoutines.h"
 #include "devtool/protocols/mtk/MtkRoutines.h"
+#include "devtool/protocols/syride/SyrideRoutines.h"
 #include "devtool/protocols/topnav/TopNavRoutines.h"
 
 #include <initializer_list>
@@ -34,11 +36,11 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kGarminSerial, "Garmin, serial", Functions({0, 1, 3, 6, 7}), fc::kGarmin, DL::Serial,
      garmin::SerialTransfer},
     {pt::kMlr, "MLR and Digifly Leonardo (MLR mode), NMEA", Functions({0, 1, 3}), fc::kMlr,
-     DL::Serial, nullptr},
+     DL::Serial, mlr::MlrTransfer},
     {pt::kTopNavigator, "Top Navigator (TNCM)", Functions({0, 1, 3}), fc::kTopNavigator,
      DL::Serial, topnav::TopNavTransfer},
     {pt::kLogIt, "LogIt and Tracklogger", Functions({1, 2, 4, 5}), fc::kLogIt, DL::Serial,
-     nullptr},
+     mlr::LogItTransfer},
     {pt::kBrauniger, "Brauniger IQ-Compeo/Competino and Flytec 50xx/60xx",
      Functions({0, 1, 3, 7, 8, 9}), fc::kBrauniger, DL::Serial, brauniger::Transfer},
     {pt::kGraviter, "Graviter", Functions({1, 5}), fc::kGraviter, DL::Serial,
@@ -58,7 +60,8 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kFlymaster, "Flymaster", Functions({0, 1, 3, 5, 9}), fc::kFlymaster, DL::Serial,
      flymaster::FlymasterTransfer},
     {pt::kDsx, "DSX", Functions({1, 5}), fc::kDsx, DL::Serial, dsx::DsxTransfer},
-    {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial, nullptr},
+    {pt::kMlrFast, "MLR, fast mode", Functions({0, 1, 3}), fc::kMlr, DL::Serial,
+     mlr::MlrTransfer},
     {pt::kMtk, "MTK/Pentagram loggers", Functions({1, 4}), fc::kMtk, DL::Serial,
      mtk::MtkTransfer},
     {pt::kIqBasic, "IQ Basic and Flytec 6015", Functions({0, 1, 3, 9}), fc::kIqBasic, DL::Serial,
@@ -68,7 +71,8 @@ constexpr DeviceFamily kFamilies[] = {
     {pt::kUnused, "not used", 0, fc::kNone, DL::None, nullptr},
     {pt::kAscent, "Ascent", Functions({1, 4, 9}), fc::kDigifly, DL::Serial,
      ascent::AscentTransfer},
-    {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid, nullptr},
+    {pt::kSyride, "Syride", Functions({0, 1, 3, 9, 10}), fc::kSyride, DL::Hid,
+     syride::SyrideTransfer},
 };
 static_assert(std::size(kFamilies) == kProtocolTypeCount, "one row per protocol type");
 

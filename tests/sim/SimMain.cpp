@@ -6,7 +6,8 @@
 //                --magellan [POINTS [WAYPOINTS]] [--model N] |
 //                --ascent [FIXES] [--firmware N] | --iqbasic [FIXES [WAYPOINTS]] |
 //                --digifly [FIXES] | --topnav [POINTS] [--mxp] | --graviter [POINTS] |
-//                --dsx [POINTS]] [--baud N] [--link PATH] [--quiet]
+//                --dsx [POINTS] | --mlr [POINTS [WAYPOINTS]] | --mlr-fast [WAYPOINTS] |
+//                --tracklogger [POINTS]] [--baud N] [--link PATH] [--quiet]
 //
 // Without --script or --garmin the device echoes what it receives. --garmin plays a Garmin unit
 // on its serial link with a synthetic track log of POINTS points (default 1000) and WAYPOINTS
@@ -24,7 +25,11 @@
 // POINTS fixes (default 3600, GPS altitudes, as a Top Navigator logs them too) on its own, again
 // every 5 s (with --mxp an MXP log, as for "xct_mxp"). --graviter plays a Graviter whose memory holds two
 // tracks of POINTS fixes (default 3000). --dsx plays a DSX instrument holding two flights of
-// POINTS fixes (default 3000). --baud paces the answers to a line of that speed;
+// POINTS fixes (default 3000). --mlr plays an MLR unit (SP24, software 2.72) with POINTS points
+// (default 1000) and WAYPOINTS waypoints (default 20); --mlr-fast the same unit in fast mode,
+// sending its waypoints as $GPWPL sentences after the product request; --tracklogger a
+// Tracklogger with POINTS points that loses one frame in the middle, so the restart shows.
+// --baud paces the answers to a line of that speed;
 // --link makes PATH a symbolic link to the port (a stable name to configure).
 
 #include "devtool/access/DebugTrace.h"
@@ -36,6 +41,7 @@
 #include "tests/sim/GraviterSim.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
+#include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/ScriptedDevice.h"
@@ -66,7 +72,8 @@ int Usage() {
                "[--no-protocol-array] | --mtk [POINTS] | --flymaster GENERATION [FIXES] | "
                "--magellan [POINTS [WAYPOINTS]] [--model N] | --ascent [FIXES] [--firmware N] | "
                "--iqbasic [FIXES [WAYPOINTS]] | --digifly [FIXES] | --topnav [POINTS] [--mxp] | "
-               "--graviter [POINTS] | --dsx [POINTS]] "
+               "--graviter [POINTS] | --dsx [POINTS] | --mlr [POINTS [WAYPOINTS]] | "
+               "--mlr-fast [WAYPOINTS] | --tracklogger [POINTS]] "
                "[--baud N] [--link PATH] [--quiet]\n");
   return 2;
 }
@@ -125,6 +132,8 @@ int main(int argc, char** argv) {
   int digiflyFixes = 3600;
   int topnavPoints = -1, graviterPoints = -1, dsxPoints = -1;
   bool mxp = false;
+  enum class MlrKind { None, Mlr, Fast, Tracklogger } mlrKind = MlrKind::None;
+  int mlrPoints = 1000, mlrWaypoints = 20;
   const auto number = [&](int i) { return i < argc && std::isdigit(argv[i][0]); };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -170,6 +179,16 @@ int main(int argc, char** argv) {
       graviterPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
     } else if (arg == "--dsx") {
       dsxPoints = number(i + 1) ? std::atoi(argv[++i]) : 3000;
+    } else if (arg == "--mlr") {
+      mlrKind = MlrKind::Mlr;
+      if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
+      if (number(i + 1)) mlrWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--mlr-fast") {
+      mlrKind = MlrKind::Fast;
+      if (number(i + 1)) mlrWaypoints = std::atoi(argv[++i]);
+    } else if (arg == "--tracklogger") {
+      mlrKind = MlrKind::Tracklogger;
+      if (number(i + 1)) mlrPoints = std::atoi(argv[++i]);
     } else if (arg == "--model" && hasValue) {
       magellanModel = std::atoi(argv[++i]);
     } else if (arg == "--no-protocol-array") {
@@ -212,7 +231,7 @@ int main(int argc, char** argv) {
 
   if (int(garmin) + int(mtk) + int(magellan) + int(ascent) + int(iqbasic) + int(digifly) +
           int(!script.empty()) + int(flymasterGeneration >= 0) + int(topnavPoints > 0) +
-          int(graviterPoints > 0) + int(dsxPoints > 0) >
+          int(graviterPoints > 0) + int(dsxPoints > 0) + int(mlrKind != MlrKind::None) >
       1)
     return Usage();
   EchoDevice echo;
@@ -268,7 +287,17 @@ int main(int argc, char** argv) {
   DsxUnitState dsxState;
   if (dsxPoints > 0) FillDemoDsxUnit(dsxState, {dsxPoints, dsxPoints});
   DsxDevice dsxDevice(dsxState);
+  MlrUnitState mlrState;
+  FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
+  mlrState.fastMode = mlrKind == MlrKind::Fast;
+  if (mlrKind == MlrKind::Tracklogger) {
+    mlrState.logIt = true;
+    mlrState.product = "TRACKLOGGER";
+    mlrState.corruptFrameAtPoint = mlrPoints / 2;
+  }
+  MlrUnitDevice mlrDevice(mlrState);
   Device& played = garmin                    ? static_cast<Device&>(garminDevice)
+                   : mlrKind != MlrKind::None ? static_cast<Device&>(mlrDevice)
                    : mtk                     ? static_cast<Device&>(mtkDevice)
                    : flymasterGeneration >= 0 ? static_cast<Device&>(flymaster)
                    : magellan                ? static_cast<Device&>(magellanDevice)

@@ -14,6 +14,7 @@
 #include "tests/sim/GraviterSim.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/MagellanSim.h"
+#include "tests/sim/MlrSim.h"
 #include "tests/sim/MtkSim.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
@@ -755,6 +756,35 @@ TEST_F(NavdropCommandLine, TopNavigatorGraviterAndDsxLogsComeDown) {
   EXPECT_EQ(run.notifications.last(), "Transfer completed");
   EXPECT_EQ(points(plt), 1200);  // the first listed flight without a TRACK list
   EXPECT_EQ(state.received.back(), "V0");
+}
+
+// An MLR unit and a Tracklogger that loses a frame on the way: both track logs arrive whole,
+// as GPSBabel reads the files written.
+TEST_F(NavdropCommandLine, MlrAndTrackloggerUnitsGiveTheirWholeTrackLog) {
+  for (const bool tracklogger : {false, true}) {
+    SCOPED_TRACE(tracklogger);
+    MlrUnitState state;
+    FillDemoMlrUnit(state, 400, 0);
+    if (tracklogger) {
+      state.logIt = true;
+      state.product = "TRACKLOGGER";
+      state.corruptFrameAtPoint = 200;
+    }
+    MlrUnitDevice device(state);
+    Simulator sim(pty, device);
+    sim.Start();
+    const QString plt = Path("mlr.plt");
+    const Outcome run = Navdrop({"/com=" + Port(), tracklogger ? "/gps=logit" : "/gps=mlr",
+                                 "/overwrite", "/win=0", "/notify=" + receiver.Name(), "/exit",
+                                 "/ozi_log=" + plt});
+    sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(run.notifications.isEmpty());
+    EXPECT_EQ(run.notifications.last(), "Transfer completed");
+    EXPECT_EQ(state.restartRequests.size(), tracklogger ? 1u : 0u);
+    const QString gpx = Babel(plt, "ozi", "gpx", Path("mlr.gpx"));
+    EXPECT_EQ(gpx.count("<trkpt"), 400);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // (1280x800 for the main window).
 
 #include "devtool/access/GpsAccess.h"
+#include "devtool/access/MemoryHidUnit.h"
 #include "devtool/access/Pause.h"
 #include "devtool/airspace/OpenAirFile.h"
 #include "devtool/commands/FileCommands.h"
@@ -414,12 +415,17 @@ TEST_F(NavdropWindowTest, TheCustomButtonRunsItsStoredCommand) {
   auto* button = custom.findChild<QPushButton*>("button0");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "My Syride");
+  MemoryHidOpener none;  // no Syride on the bus
+  HidDeviceOpener* previous = SetHidOpener(&none);
+  SetCommandLineTimeout(1);
   ui->Clear();
   button->click();
-  // The request goes out for a Syride unit (type 20), whose transfers this build has not got.
+  // The request goes out for a Syride unit (type 20) and ends with its unit missing.
+  EXPECT_TRUE(WaitFor([&] { return !GpsAccessRunning() && !custom.Session().busy; }));
+  SetHidOpener(previous);
+  SetCommandLineTimeout(0);
   ASSERT_EQ(ui->Boxes().size(), 1u);
-  EXPECT_EQ(ui->Boxes()[0].caption, "GPS access");
-  EXPECT_FALSE(custom.Session().busy);
+  EXPECT_EQ(ui->Boxes()[0].caption, "Get GPS product data");
 }
 
 namespace {
@@ -582,7 +588,8 @@ TEST_F(NavdropWindowTest, TheFlightsOfABraunigerInstrumentAreChosenFromItsTrackL
   std::vector<std::string> shown;
   WhenShown("InstrumentTracks", [&shown](QWidget* dialog) {
     auto* list = dialog->findChild<QListWidget*>("lines");
-    for (int i = 0; i < list->count(); ++i) shown.push_back(list->item(i)->text().toStdString());
+    for (int i = 0; i < list->count(); ++i)
+      shown.push_back(list->item(i)->text().toStdString());
     list->item(0)->setSelected(true);
     list->item(1)->setSelected(true);
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
