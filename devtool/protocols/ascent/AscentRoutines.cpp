@@ -39,8 +39,7 @@ constexpr int kPassedOverMax = 256;
 // gives up: the instrument has stopped answering.
 constexpr int kEraseSilentTriesMax = 10;
 
-std::mutex gChooserMutex;
-TrackChooser gChooser;
+FlightChooserSlot gChooser;
 
 // Shows the failure: the text in a box, or the stop's own status when the transfer was asked to
 // stop.
@@ -125,35 +124,11 @@ int ReadFlightList(Link& link, std::vector<ListedFlight>& flights) {
 
 // The positions in the list to download, ascending.
 std::vector<int> SelectFlights(const std::vector<ListedFlight>& flights) {
-  const int count = static_cast<int>(flights.size());
-  std::vector<int> chosen;
-  if (const BatchCommand* command = CurrentBatchCommand()) {
-    for (int position : command->tracks)
-      if (position >= 0 && position < count) chosen.push_back(position);
-    if (command->tracks[0] < 0 && count > 0) chosen.push_back(0);
-  } else {
-    TrackChooser chooser;
-    {
-      std::lock_guard<std::mutex> lock(gChooserMutex);
-      chooser = gChooser;
-    }
-    if (chooser) {
-      std::vector<std::string> lines;
-      std::vector<int> positions;
-      for (int i = 0; i < count; ++i) {
-        lines.push_back(FlightLine(flights[static_cast<std::size_t>(i)], i));
-        positions.push_back(i);
-      }
-      if (const std::optional<std::vector<int>> picked = chooser(lines, positions))
-        for (int position : *picked)
-          if (position >= 0 && position < count) chosen.push_back(position);
-    } else if (count > 0) {
-      chosen.push_back(0);
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
+  std::vector<int> positions(flights.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int>(i);
+  return ChooseFlights(
+      positions, [&](std::size_t i) { return FlightLine(flights[i], static_cast<int>(i)); },
+      gChooser.Get());
 }
 
 // The flash memory of one flight, decoded into track.
@@ -332,8 +307,7 @@ int Erase(Link& link, Product product) {
 }  // namespace
 
 void SetTrackChooser(TrackChooser chooser) {
-  std::lock_guard<std::mutex> lock(gChooserMutex);
-  gChooser = std::move(chooser);
+  gChooser.Set(std::move(chooser));
 }
 
 std::string FlightLine(const ListedFlight& flight, int position) {

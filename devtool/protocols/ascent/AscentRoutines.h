@@ -12,6 +12,7 @@
 // latest first. Times are UTC; the family code is 12. A failed transfer leaves nothing.
 
 #include "devtool/access/GpsAccessBlock.h"
+#include "devtool/protocols/FlightChoice.h"
 
 #include <functional>
 #include <optional>
@@ -33,8 +34,7 @@ struct ListedFlight {
 // the positions in the list in the same order; gives the chosen positions, or nothing (cancel).
 // A run from the command line takes its TRACK list (positions in the list, 0 the latest flight),
 // or the latest flight without one; so does a run without a chooser.
-using TrackChooser = std::function<std::optional<std::vector<int>>(
-    const std::vector<std::string>& lines, const std::vector<int>& positions)>;
+using TrackChooser = FlightLinesChooser;
 void SetTrackChooser(TrackChooser chooser);
 
 // The chooser's line of a listed flight: position, flight number, date, start and duration.

@@ -34,8 +34,7 @@ constexpr int kListWaitMs = 1000;
 constexpr int kMemoryWaitMs = 2000;
 constexpr std::size_t kListSentenceMax = 16 + 255 * 28;
 
-std::mutex gChooserMutex;
-TrackChooser gChooser;
+FlightChooserSlot gChooser;
 
 int Fail(GpsAccessBlock& block, const char* caption, std::string_view text) {
   ReportAccessError(block, text, caption);
@@ -110,35 +109,11 @@ std::string FlightLine(const Flight& f, int position) {
 }
 
 std::vector<int> SelectFlights(const std::vector<Flight>& flights) {
-  const int count = static_cast<int>(flights.size());
-  std::vector<int> chosen;
-  if (const BatchCommand* command = CurrentBatchCommand()) {
-    for (int position : command->tracks)
-      if (position >= 0 && position < count) chosen.push_back(position);
-    if (command->tracks[0] < 0 && count > 0) chosen.push_back(0);
-  } else {
-    TrackChooser chooser;
-    {
-      std::lock_guard<std::mutex> lock(gChooserMutex);
-      chooser = gChooser;
-    }
-    if (chooser) {
-      std::vector<std::string> lines;
-      std::vector<int> positions;
-      for (int i = 0; i < count; ++i) {
-        lines.push_back(FlightLine(flights[static_cast<std::size_t>(i)], i));
-        positions.push_back(i);
-      }
-      if (const std::optional<std::vector<int>> picked = chooser(lines, positions))
-        for (int position : *picked)
-          if (position >= 0 && position < count) chosen.push_back(position);
-    } else if (count > 0) {
-      chosen.push_back(0);
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
+  std::vector<int> positions(flights.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int>(i);
+  return ChooseFlights(
+      positions, [&](std::size_t i) { return FlightLine(flights[i], static_cast<int>(i)); },
+      gChooser.Get());
 }
 
 int ReadError(GpsAccessBlock& block, int code) {
@@ -352,8 +327,7 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
 }  // namespace
 
 void SetTrackChooser(TrackChooser chooser) {
-  std::lock_guard<std::mutex> lock(gChooserMutex);
-  gChooser = std::move(chooser);
+  gChooser.Set(std::move(chooser));
 }
 
 int DigiflyTransfer(GpsAccessBlock& block) {

@@ -34,6 +34,7 @@
 // Waypoints.
 
 #include "devtool/access/GpsAccessBlock.h"
+#include "devtool/protocols/FlightChoice.h"
 
 #include <functional>
 #include <optional>
@@ -46,8 +47,7 @@ int DigiflyTransfer(GpsAccessBlock& block);
 
 // The chooser of an interactive run: one line per listed flight and the positions in the list;
 // the chosen positions, or nothing (cancel).
-using TrackChooser = std::function<std::optional<std::vector<int>>(
-    const std::vector<std::string>& lines, const std::vector<int>& positions)>;
+using TrackChooser = FlightLinesChooser;
 void SetTrackChooser(TrackChooser chooser);
 
 }  // namespace digifly

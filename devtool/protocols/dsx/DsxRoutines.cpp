@@ -32,8 +32,7 @@ constexpr std::uint32_t kSpeedChangeMs = 50;  // "V4\r" needs 3 ms at 9600 baud
 constexpr std::size_t kListLineMax = 80;
 constexpr char kTrackCaption[] = "Read GPS track log";
 
-std::mutex gChooserMutex;
-TrackChooser gChooser;
+FlightChooserSlot gChooser;
 
 enum class Read { Data, Silence, Failed };
 
@@ -295,45 +294,20 @@ int WritePilotData(GpsAccessBlock& block) {
 }  // namespace
 
 void SetTrackChooser(TrackChooser chooser) {
-  std::lock_guard<std::mutex> lock(gChooserMutex);
-  gChooser = std::move(chooser);
+  gChooser.Set(std::move(chooser));
 }
 
 std::vector<int> SelectTracks(const std::vector<ListedTrack>& listed) {
-  const auto isListed = [&](int number) {
-    return std::any_of(listed.begin(), listed.end(),
-                       [number](const ListedTrack& t) { return t.number == number; });
-  };
-  std::vector<int> chosen;
-  if (const BatchCommand* command = CurrentBatchCommand()) {
-    for (int number : command->tracks)
-      if (number >= 0 && isListed(number)) chosen.push_back(number);
-    if (command->tracks[0] < 0 && !listed.empty()) chosen.push_back(listed.front().number);
-  } else {
-    TrackChooser chooser;
-    {
-      std::lock_guard<std::mutex> lock(gChooserMutex);
-      chooser = gChooser;
-    }
-    std::vector<std::string> lines;
-    std::vector<int> numbers;
-    for (const ListedTrack& t : listed) {
-      char line[40];
-      std::snprintf(line, sizeof line, "%3d   %6d", t.number, t.records);
-      lines.push_back(line);
-      numbers.push_back(t.number);
-    }
-    if (chooser) {
-      if (const std::optional<std::vector<int>> picked = chooser(lines, numbers))
-        for (int number : *picked)
-          if (isListed(number)) chosen.push_back(number);
-    } else if (!numbers.empty()) {
-      chosen.push_back(numbers.front());
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
+  std::vector<int> numbers;
+  for (const ListedTrack& t : listed) numbers.push_back(t.number);
+  return ChooseFlights(
+      numbers,
+      [&](std::size_t i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%3d   %6d", listed[i].number, listed[i].records);
+        return std::string(line);
+      },
+      gChooser.Get());
 }
 
 int DsxTransfer(GpsAccessBlock& block) {

@@ -5,6 +5,7 @@
 // Records in block.data: a track log read leaves a TrackLog (the points, merged in time order,
 // and the first track's IGC text); a pilot-data write takes a dsx::PilotData.
 
+#include "devtool/protocols/FlightChoice.h"
 #include "devtool/protocols/dsx/DsxCommands.h"
 
 #include <functional>
@@ -20,8 +21,7 @@ int DsxTransfer(GpsAccessBlock& block);
 
 // The dialog "Track List" that lets the user pick tracks: one line per listed track ("No." and
 // "Records"), the track numbers in the same order; gives the chosen numbers, or nothing (cancel).
-using TrackChooser = std::function<std::optional<std::vector<int>>(
-    const std::vector<std::string>& lines, const std::vector<int>& numbers)>;
+using TrackChooser = FlightLinesChooser;
 // Installed by the window (empty: none, the default).
 void SetTrackChooser(TrackChooser chooser);
 

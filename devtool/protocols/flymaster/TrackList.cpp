@@ -16,8 +16,7 @@ constexpr const char kCaption[] = "Read GPS track data";
 constexpr int kListIdleMs = 2000;
 constexpr std::size_t kListLineMax = 79;
 
-std::mutex gChooserMutex;
-TrackChooser gChooser;
+FlightChooserSlot gChooser;
 
 }  // namespace
 
@@ -77,8 +76,7 @@ int ReadTrackList(SentenceLink& link, TrackDirectory& directory) {
 }
 
 void SetTrackChooser(TrackChooser chooser) {
-  std::lock_guard<std::mutex> lock(gChooserMutex);
-  gChooser = std::move(chooser);
+  gChooser.Set(std::move(chooser));
 }
 
 std::string TrackLine(const TrackDirectory& directory, int index) {
@@ -91,40 +89,11 @@ std::string TrackLine(const TrackDirectory& directory, int index) {
 }
 
 std::vector<int> SelectTracks(const TrackDirectory& directory) {
-  std::vector<int> chosen;
-  if (const BatchCommand* command = CurrentBatchCommand()) {
-    for (int index : command->tracks)
-      if (index >= 0 && index <= kTrackIndexMax && directory.Listed(index)) chosen.push_back(index);
-    if (command->tracks[0] < 0) {
-      // No TRACK list: the newest flight (the instrument lists it as number 0).
-      for (int i = 0; i <= kTrackIndexMax && chosen.empty(); ++i)
-        if (directory.Listed(i)) chosen.push_back(i);
-    }
-  } else {
-    TrackChooser chooser;
-    {
-      std::lock_guard<std::mutex> lock(gChooserMutex);
-      chooser = gChooser;
-    }
-    std::vector<std::string> lines;
-    std::vector<int> indices;
-    for (int i = 0; i <= kTrackIndexMax; ++i)
-      if (directory.Listed(i)) {
-        lines.push_back(TrackLine(directory, i));
-        indices.push_back(i);
-      }
-    if (chooser) {
-      if (const std::optional<std::vector<int>> picked = chooser(lines, indices))
-        for (int index : *picked)
-          if (index >= 0 && index <= kTrackIndexMax && directory.Listed(index))
-            chosen.push_back(index);
-    } else if (!indices.empty()) {
-      chosen.push_back(indices.front());
-    }
-  }
-  std::sort(chosen.begin(), chosen.end());
-  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-  return chosen;
+  std::vector<int> indices;
+  for (int i = 0; i <= kTrackIndexMax; ++i)
+    if (directory.Listed(i)) indices.push_back(i);
+  return ChooseFlights(
+      indices, [&](std::size_t i) { return TrackLine(directory, indices[i]); }, gChooser.Get());
 }
 
 }  // namespace flymaster

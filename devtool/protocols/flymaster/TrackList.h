@@ -2,6 +2,7 @@
 // The instrument's list of stored flights and the choice of the ones to download.
 
 #include "devtool/core/GpsTime.h"
+#include "devtool/protocols/FlightChoice.h"
 #include "devtool/protocols/flymaster/SentenceLink.h"
 
 #include <array>
@@ -34,8 +35,7 @@ int ReadTrackList(SentenceLink& link, TrackDirectory& directory);
 
 // The dialog that lets the user pick flights: one line per listed track ("index  date  start
 // duration"), the indices in the same order; gives the chosen indices, or nothing (cancel).
-using TrackChooser = std::function<std::optional<std::vector<int>>(
-    const std::vector<std::string>& lines, const std::vector<int>& indices)>;
+using TrackChooser = FlightLinesChooser;
 // Installed by the window (empty: none, the default).
 void SetTrackChooser(TrackChooser chooser);
 
