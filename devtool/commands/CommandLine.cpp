@@ -333,13 +333,6 @@ bool IsDeviceAction(BatchAction action) {
   return UnsupportedText(action) != nullptr;
 }
 
-// The actions whose runs come with later work, refused before anything starts.
-const char* NotBuiltYet(BatchAction action) {
-  switch (action) {
-    default: return nullptr;
-  }
-}
-
 // The checks once every option was read; gives the error text, empty when the line holds.
 std::string Check(BatchCommand& c, const std::vector<std::string>& ports) {
   const BatchAction a = c.action;
@@ -355,7 +348,6 @@ std::string Check(BatchCommand& c, const std::vector<std::string>& ports) {
     if (!format || !format->readTrack || extension != format->extension)
       return "Unsupported track log file extension";
   }
-  if (const char* missing = NotBuiltYet(a)) return missing;
   if (!IsDeviceAction(a)) return {};
   const bool usbChecked = a != BatchAction::UserName && a != BatchAction::FlightList;
   if (c.usb && usbChecked && c.gpsType != GpsType::Garmin) {
