@@ -4,6 +4,7 @@
 #include "devtool/core/Settings.h"
 #include "devtool/services/AviarchiveTables.h"
 #include "devtool/services/AviarchiveUpload.h"
+#include "devtool/services/FtpFileChoice.h"
 #include "devtool/services/FtpUpload.h"
 #include "devtool/services/IgcValidation.h"
 #include "devtool/ui/UiText.h"
@@ -48,15 +49,24 @@ std::optional<UploadParameters> AskUploadParameters(QWidget* parent) {
   auto* model = new QLineEdit(Shown(stored.model), &dialog);
   for (QLineEdit* e : {user, password, model})
     e->setMaxLength(39);
+  user->setObjectName("userId");
+  password->setObjectName("password");
+  model->setObjectName("model");
   QComboBox* classes = ChoiceList(&dialog, AviarchiveClasses(), stored.classId);
+  classes->setObjectName("class");
   auto* tandem = new QCheckBox(T("&Tandem"), &dialog);
+  tandem->setObjectName("tandem");
   tandem->setChecked(stored.tandem);
   QComboBox* countries = ChoiceList(&dialog, AviarchiveCountries(), stored.countryId);
+  countries->setObjectName("country");
   auto* comps = new QComboBox(&dialog);
+  comps->setObjectName("comps");
   comps->addItems({T("All"), T("None"), T("Select")});
   auto* start = new QLineEdit(&dialog);
   start->setMaxLength(39);
+  start->setObjectName("start");
   auto* save = new QCheckBox(T("S&ave parameters"), &dialog);
+  save->setObjectName("save");
   save->setChecked(true);
   form->addRow(T("&User ID"), user);
   form->addRow(T("&Password"), password);
@@ -70,8 +80,8 @@ std::optional<UploadParameters> AskUploadParameters(QWidget* parent) {
   form->addRow(T("&Start"), start);
   form->addRow(QString(), save);
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(T("&Send"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(T("&Send"), QDialogButtonBox::AcceptRole)->setObjectName("send");
+  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
   form->addRow(buttons);
   UploadParameters typed;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -109,14 +119,15 @@ class DialogSteps : public IAviarchiveSteps {
     auto* layout = new QVBoxLayout(&dialog);
     std::vector<QCheckBox*> boxes;
     for (const CompetitionEntry& c : form.competitions) {
-      auto* box = new QCheckBox(QString::fromUtf8(c.value.c_str()), &dialog);
+      // The title as it is: an "&" in it is no mnemonic.
+      auto* box = new QCheckBox(QString::fromUtf8(c.value.c_str()).replace('&', "&&"), &dialog);
       box->setChecked(true);
       layout->addWidget(box);
       boxes.push_back(box);
     }
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(T("&Select"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(T("&Select"), QDialogButtonBox::AcceptRole)->setObjectName("select");
+    buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("cancel");
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -145,6 +156,7 @@ void SendTrackWithFtp(QWidget* parent) {
   QDialog dialog(parent);
   dialog.setObjectName("SendTrackWithFtp");
   dialog.setWindowTitle(T("Send track with FTP"));
+  dialog.setMinimumWidth(480);  // room for an address and a local path
   auto* form = new QFormLayout(&dialog);
   auto* server = new QLineEdit(Shown(SettingText(Setting::FtpAddress)), &dialog);
   server->setMaxLength(192);
@@ -154,9 +166,15 @@ void SendTrackWithFtp(QWidget* parent) {
   password->setEchoMode(QLineEdit::Password);
   for (QLineEdit* e : {remote, user, password})
     e->setMaxLength(199);
+  server->setObjectName("server");
+  remote->setObjectName("remoteName");
+  user->setObjectName("userId");
+  password->setObjectName("password");
   auto* passive = new QCheckBox(T("Passive &mode"), &dialog);
   passive->setChecked(SettingNumber(Setting::FtpPassiveMode) != 0);
+  passive->setObjectName("passive");
   auto* local = new QLineEdit(&dialog);
+  local->setObjectName("localFile");
   form->addRow(T("Server &address"), server);
   form->addRow(T("&Remote file name"), remote);
   form->addRow(T("&User ID"), user);
@@ -167,17 +185,30 @@ void SendTrackWithFtp(QWidget* parent) {
   auto* get = new QPushButton(T("&Get file"), &dialog);
   auto* cancel = new QPushButton(T("&Cancel"), &dialog);
   auto* send = new QPushButton(T("&Send"), &dialog);
+  get->setObjectName("getFile");
+  cancel->setObjectName("cancel");
+  send->setObjectName("send");
   for (QPushButton* b : {get, cancel, send})
     row->addWidget(b);
   form->addRow(row);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   QObject::connect(get, &QPushButton::clicked, &dialog, [&] {
-    const QString chosen = QFileDialog::getOpenFileName(
-        &dialog, T("Select track for FTP"), PathText(SettingText(Setting::FtpLocalFolder)),
-        T("All files (*.*)"));
-    if (chosen.isEmpty()) return;
-    SetSettingText(Setting::FtpLocalFolder, PathOf(QFileInfo(chosen).absolutePath()));
-    local->setText(chosen);
+    const std::vector<FtpFileFilter> filters = FtpFileFilters();
+    QStringList texts;
+    for (const FtpFileFilter& f : filters)
+      texts << Shown(f.text);
+    QFileDialog files(&dialog, T("Select track for FTP"),
+                      PathText(SettingText(Setting::FtpLocalFolder)));
+    files.setObjectName("SelectTrackForFtp");
+    files.setFileMode(QFileDialog::AnyFile);  // a typed name gets its type's extension
+    files.setNameFilters(texts);
+    files.selectNameFilter(texts[FtpStartFilter(SettingNumber(Setting::FtpLocalFileExt)) - 1]);
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+    std::string path = PathOf(files.selectedFiles().first());
+    if (TakeFtpLocalFile(static_cast<int>(texts.indexOf(files.selectedNameFilter())) + 1, path) !=
+        0)
+      return;
+    local->setText(PathText(path));
   });
   QObject::connect(send, &QPushButton::clicked, &dialog, [&] {
     if (local->text().isEmpty()) {
