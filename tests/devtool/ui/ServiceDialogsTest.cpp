@@ -215,6 +215,7 @@ TEST_F(ServiceDialogsTest, SendTrackWithFtpPicksTheFileByTypeAndSendsIt) {
   Trigger("sendFtp");
   ASSERT_TRUE(shown);
   EXPECT_EQ(missing, std::vector<std::string>{"Missing local file name"});
+  EXPECT_EQ(ui->Boxes()[0].caption, "Send file");
   EXPECT_EQ(startFilter, "KML track files (*.kml)");
   EXPECT_EQ(localName, dir.filePath("local/flight.igc"));
   EXPECT_EQ(SettingNumber(Setting::FtpLocalFileExt), 7u);
@@ -260,11 +261,15 @@ TEST_F(ServiceDialogsTest, AviarchiveUploadFromFlightStatistics) {
   std::vector<std::string> dialogErrors;
   QStringList offered;
   QString status;
-  auto upload = [&](std::function<void(QWidget*)> fill, std::function<void(QWidget*)> choose) {
+  // fill gives false for "&Cancel" instead of "&Send".
+  auto upload = [&](std::function<bool(QWidget*)> fill, std::function<void(QWidget*)> choose) {
     WhenShown("FlightStatistics", [&, fill, choose](QWidget* stats) {
       WaitFor([&] { return !Child<QLabel>(stats, "fai")->text().isEmpty(); });
       WhenShown("SendTrackToAviarchive", [&, fill, choose](QWidget* d) {
-        fill(d);
+        if (!fill(d)) {
+          Child<QPushButton>(d, "cancel")->click();
+          return;
+        }
         WhenShown("AviarchiveCompetitions", choose);
         Child<QPushButton>(d, "send")->click();
       });
@@ -296,6 +301,7 @@ TEST_F(ServiceDialogsTest, AviarchiveUploadFromFlightStatistics) {
         Child<QComboBox>(d, "comps")->setCurrentText("Select");
         Child<QLineEdit>(d, "start")->setText("Marcourt  West");
         Screenshot(d, "send-track-to-aviarchive");
+        return true;
       },
       [&](QWidget* d) {
         for (QCheckBox* box : d->findChildren<QCheckBox*>()) {
@@ -354,6 +360,7 @@ TEST_F(ServiceDialogsTest, AviarchiveUploadFromFlightStatistics) {
         EXPECT_EQ(Child<QComboBox>(d, "comps")->currentText(), "All");
         EXPECT_TRUE(Child<QLineEdit>(d, "start")->text().isEmpty());
         Child<QComboBox>(d, "comps")->setCurrentText("Select");
+        return true;
       },
       [&](QWidget* d) {
         for (QCheckBox* box : d->findChildren<QCheckBox*>())
@@ -369,6 +376,18 @@ TEST_F(ServiceDialogsTest, AviarchiveUploadFromFlightStatistics) {
   EXPECT_EQ(r[9].path, "/avx.html?l=2&user_id=77&a=30&trip_id=555&enter_comps=1");
   EXPECT_EQ(r[10].path, "/avx.html?l=2&a=38");
   EXPECT_EQ(r[10].method, "GET");
+
+  // "&Cancel" in the parameters dialog: nothing sent, nothing stored.
+  ui->Clear();
+  upload(
+      [&](QWidget* d) {
+        Child<QLineEdit>(d, "userId")->setText("someone else");
+        return false;
+      },
+      [](QWidget*) { ADD_FAILURE() << "competitions offered after Cancel"; });
+  EXPECT_TRUE(ui->Boxes().empty());
+  EXPECT_EQ(Requests().size(), 11u);
+  EXPECT_EQ(SettingText(Setting::AviarchiveUserId), "pilot one");
 }
 
 TEST_F(ServiceDialogsTest, OnlineValidationFromTheMenu) {
