@@ -45,6 +45,41 @@ std::optional<int> NumberField(const QString& text) {
   return n;
 }
 
+// The pilot list shown in a pilot dialog's list (disabled without pilots).
+const PilotList& ListPilots(QListWidget* pilots) {
+  pilots->clear();
+  const PilotList& list = CurrentPilotList();
+  for (const PilotRecord& p : list)
+    pilots->addItem(QString::fromStdString(PilotListEntry(p)));
+  pilots->setEnabled(!list.empty());
+  return list;
+}
+
+// "OK" and "&Cancel" at the foot of a pilot dialog.
+QDialogButtonBox* OkCancel(QDialog& dialog, QVBoxLayout* layout) {
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons);
+  return buttons;
+}
+
+// The two number fields of a pilot dialog; nothing after the box for a bad one.
+std::optional<PilotIds> IdFields(const QLineEdit* comp, const QLineEdit* civl, const char* caption,
+                                 const char* badComp, const char* badCivl) {
+  const std::optional<int> c = NumberField(comp->text());
+  if (!c) {
+    ShowErrorBox(caption, badComp);
+    return std::nullopt;
+  }
+  const std::optional<int> v = NumberField(civl->text());
+  if (!v) {
+    ShowErrorBox(caption, badCivl);
+    return std::nullopt;
+  }
+  return PilotIds{*c, *v};
+}
+
 QString NumberText(int n) {
   return n < 0 ? QString() : QString::number(n);
 }
@@ -209,10 +244,7 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   folderForm->addRow(T("Track log folder"), folder);
   folderForm->addRow(QString(), browseFolder);
   layout->addLayout(folderForm);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
-  layout->addWidget(buttons);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
 
   const auto show = [&](const PilotRecord& p) {
     comp->setText(NumberText(p.competitionId));
@@ -220,11 +252,7 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
     name->setText(QString::fromStdString(p.name));
   };
   const auto fill = [&] {
-    pilots->clear();
-    const PilotList& list = CurrentPilotList();
-    for (const PilotRecord& p : list)
-      pilots->addItem(QString::fromStdString(PilotListEntry(p)));
-    pilots->setEnabled(!list.empty());
+    const PilotList& list = ListPilots(pilots);
     comp->setText(NumberText(log.competitionId));
     civl->setText(NumberText(log.civlId));
     name->clear();
@@ -280,18 +308,11 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    const std::optional<int> c = NumberField(comp->text());
-    if (!c) {
-      ShowErrorBox("Pilot parameter check", "Bad comp. pilot ID");
-      return;
-    }
-    const std::optional<int> v = NumberField(civl->text());
-    if (!v) {
-      ShowErrorBox("Pilot parameter check", "Bad CIVL pilot ID");
-      return;
-    }
-    log.competitionId = *c;
-    log.civlId = *v;
+    const std::optional<PilotIds> ids =
+        IdFields(comp, civl, "Pilot parameter check", "Bad comp. pilot ID", "Bad CIVL pilot ID");
+    if (!ids) return;
+    log.competitionId = ids->competitionId;
+    log.civlId = ids->civlId;
     log.pilotName = name->text().left(60).toStdU16String();
     dialog.accept();
   });
@@ -327,10 +348,7 @@ std::optional<PilotIds> QtCompetitionDialogs::SelectUploadPilot() {
   idForm->addRow(T("CI&VLID"), civl);
   idForm->addRow(QString(), extra);
   layout->addLayout(idForm);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
-  layout->addWidget(buttons);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
 
   const auto show = [&](int row) {
     const PilotList& list = CurrentPilotList();
@@ -339,11 +357,7 @@ std::optional<PilotIds> QtCompetitionDialogs::SelectUploadPilot() {
     civl->setText(NumberText(list[static_cast<std::size_t>(row)].civlId));
   };
   const auto fill = [&] {
-    pilots->clear();
-    const PilotList& list = CurrentPilotList();
-    for (const PilotRecord& p : list)
-      pilots->addItem(QString::fromStdString(PilotListEntry(p)));
-    pilots->setEnabled(!list.empty());
+    const PilotList& list = ListPilots(pilots);
     listLabel->setText(
         list.empty()
             ? T("&Select pilot from list")
@@ -362,26 +376,19 @@ std::optional<PilotIds> QtCompetitionDialogs::SelectUploadPilot() {
   PilotIds ids;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    const std::optional<int> c = NumberField(comp->text());
-    if (!c) {
-      ShowErrorBox("Check ID", "Bad comp. ID");
-      return;
-    }
-    const std::optional<int> v = NumberField(civl->text());
-    if (!v) {
-      ShowErrorBox("Check ID", "Bad CIVL ID");
-      return;
-    }
-    if (*c < 0 && *v < 0 &&
+    const std::optional<PilotIds> typed =
+        IdFields(comp, civl, "Check ID", "Bad comp. ID", "Bad CIVL ID");
+    if (!typed) return;
+    if (typed->competitionId < 0 && typed->civlId < 0 &&
         ShowYesNoBox("Check ID", "Both IDs missing, continue ?") != platform::mbYes)
       return;
-    ids = {*c, *v};
+    ids = *typed;
     PilotList& list = CurrentPilotList();
     const int row = pilots->currentRow();
     if (row >= 0 && row < static_cast<int>(list.size())) {
       PilotRecord& pilot = list[static_cast<std::size_t>(row)];
-      pilot.competitionId = *c;
-      pilot.civlId = *v;
+      pilot.competitionId = ids.competitionId;
+      pilot.civlId = ids.civlId;
       SelectedPilotName() = pilot.name;
     }
     SetSettingNumber(Setting::CompWptNNN, extra->isChecked() ? 1 : 0);
@@ -404,10 +411,7 @@ bool QtCompetitionDialogs::ConfirmPilotIdUpload(const TrackLog& log, const Pilot
   form->addRow(T("Pilot name:"), new QLabel(QString::fromStdU16String(log.pilotName), &dialog));
   form->addRow(T("Product:"), new QLabel(Shown(log.description.displayName), &dialog));
   layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
-  layout->addWidget(buttons);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   return dialog.exec() == QDialog::Accepted;
