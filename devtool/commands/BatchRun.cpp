@@ -77,8 +77,7 @@ bool CopyLogForWriting(const BatchCommand& command, ISplitLogChooser& chooser,
 }
 
 // Writes the current track log as command asks; gives the positions written, -1 when none.
-int WriteTrackLog(const BatchCommand& command, ISplitLogChooser& chooser,
-                  ITransferContext* lines) {
+int WriteTrackLog(const BatchCommand& command, ISplitLogChooser& chooser, ITransferContext* lines) {
   const TrackLog& log = CurrentTrackLog();
   TrackPoints copy;
   if (!CopyLogForWriting(command, chooser, lines, "Download track log", copy)) return -1;
@@ -153,8 +152,8 @@ int WriteIgcLog(const BatchCommand& command, ISplitLogChooser& chooser, ITransfe
         return -1;
       }
       char name[96];
-      std::snprintf(name, sizeof name, "%d-%02d-%02d-%s-%s-%02d.igc", day.year, day.month,
-                    day.day, instrumentFile ? "xxx" : "xqv", serial.c_str(), number);
+      std::snprintf(name, sizeof name, "%d-%02d-%02d-%s-%s-%02d.igc", day.year, day.month, day.day,
+                    instrumentFile ? "xxx" : "xqv", serial.c_str(), number);
       path += name;
     }
     if (path.size() >= 4096) {
@@ -232,7 +231,8 @@ bool DeliverFlightList(const BatchCommand& command, const TransferResult& result
       ShowErrorBox("Save flight list", "File open error");
       return false;
     default:
-      ShowErrorBox("Save flight list", why.empty() ? "File write error" : "File write error: " + why);
+      ShowErrorBox("Save flight list",
+                   why.empty() ? "File write error" : "File write error: " + why);
       return false;
   }
 }
@@ -294,9 +294,12 @@ int KmlToIgc(const std::string& source) {
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string target = (hasDot ? source.substr(0, dot) : source) + ".igc";
   switch (WriteFileSafely(target, text, FileCreation::Replace)) {
-    case FileWriteResult::Written: return 0;
-    case FileWriteResult::WriteFailed: return fail(-10, "Failed to write to the igc file");
-    default: return fail(-9, "Failed to create igc file");
+    case FileWriteResult::Written:
+      return 0;
+    case FileWriteResult::WriteFailed:
+      return fail(-10, "Failed to write to the igc file");
+    default:
+      return fail(-9, "Failed to create igc file");
   }
 }
 
@@ -367,22 +370,27 @@ std::string SubstituteDateTime(const std::string& name, GpsTime first) {
 
 bool RunsBeforeWindow(BatchAction action) {
   return action == BatchAction::ConvertWaypoints || action == BatchAction::Dat2Kml ||
-         action == BatchAction::Kml2Igc ||
-         action == BatchAction::Igc2Kml || action == BatchAction::CheckKml;
+         action == BatchAction::Kml2Igc || action == BatchAction::Igc2Kml ||
+         action == BatchAction::CheckKml;
 }
 
 int ConvertBeforeWindow(const BatchCommand& command) {
   switch (command.action) {
-    case BatchAction::ConvertWaypoints: return ConvertWaypointFile(command);
-    case BatchAction::Kml2Igc: return KmlToIgc(command.fileName);
-    case BatchAction::Igc2Kml: return IgcToKml(command);
-    case BatchAction::CheckKml: return CheckKmlHash(command);
+    case BatchAction::ConvertWaypoints:
+      return ConvertWaypointFile(command);
+    case BatchAction::Kml2Igc:
+      return KmlToIgc(command.fileName);
+    case BatchAction::Igc2Kml:
+      return IgcToKml(command);
+    case BatchAction::CheckKml:
+      return CheckKmlHash(command);
     case BatchAction::Dat2Kml: {
       OptimiseSettings optimise;
       optimise.gapDistance = static_cast<std::int32_t>(SettingNumber(Setting::LoopFlightGap));
       return ConvertDatToKml(command.fileName, optimise) == 0 ? 0 : 1;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -439,22 +447,23 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
     session.waypoints = waypoints;
     session.view = ViewMode::Waypoints;
     std::vector<int> rows(waypoints.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i] = static_cast<int>(i);
     // The instruments' families name their waypoints from identifier and comment; a Garmin
     // takes them as they are.
-    const bool named = type != protocol_type::kGarminSerial &&
-                       type != protocol_type::kGarminUsb && type != protocol_type::kDigifly &&
-                       type != protocol_type::kMlr && type != protocol_type::kTopNavigator &&
-                       type != protocol_type::kMagellan && type != protocol_type::kXcTrainer;
-    const NamingMode mode = !named ? NamingMode::Unchanged
+    const bool named = type != protocol_type::kGarminSerial && type != protocol_type::kGarminUsb &&
+                       type != protocol_type::kDigifly && type != protocol_type::kMlr &&
+                       type != protocol_type::kTopNavigator && type != protocol_type::kMagellan &&
+                       type != protocol_type::kXcTrainer;
+    const NamingMode mode = !named                              ? NamingMode::Unchanged
                             : a == BatchAction::WriteWaypoints2 ? NamingMode::IdAndName
                                                                 : NamingMode::OnlyName;
-    const WaypointCommand upload{"", type,
-                                 type == protocol_type::kDigifly ? parameter
-                                                                 : static_cast<int>(mode)};
+    const WaypointCommand upload{
+        "", type, type == protocol_type::kDigifly ? parameter : static_cast<int>(mode)};
     // COMPID and CIVLID go along as the pilot's ID waypoints, named as they are.
     const Waypoints ids = PilotIdWaypoints(command->competitionId, command->civlId, false);
-    if (StartWaypointWrite(session, lines, upload, rows, done, ids) != 0) return refused();
+    if (StartWaypointWrite(session, lines, upload, rows, done, [&] { return ids; }) != 0)
+      return refused();
     NotifyHost("Transfer started");
     return 0;
   }
@@ -466,8 +475,8 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
                         ? std::any(command->pilot)
                         : std::any(flymaster::UserNameData(command->pilot, command->competitionId,
                                                            command->civlId));
-    if (StartGpsAccess(lines, access_function::kWritePilotData, type, 0, done,
-                       std::move(data)) != 0)
+    if (StartGpsAccess(lines, access_function::kWritePilotData, type, 0, done, std::move(data)) !=
+        0)
       return refused();
     session.busy = true;
     NotifyHost("Transfer started");

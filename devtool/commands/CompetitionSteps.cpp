@@ -1,16 +1,21 @@
 #include "devtool/commands/CompetitionSteps.h"
 
+#include "devtool/access/AccessTypes.h"
+#include "devtool/access/GpsAccess.h"
 #include "devtool/commands/DriverSession.h"
 #include "devtool/commands/TrackLogSteps.h"
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/Notify.h"
 #include "devtool/core/Settings.h"
+#include "devtool/services/CompetitionIds.h"
 #include "devtool/services/CompetitionLog.h"
 #include "devtool/services/PilotList.h"
 #include "devtool/tracklog/TrackLog.h"
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace {
@@ -69,6 +74,8 @@ bool SelectCompetitionPilot(TrackLog& log) {
       log.civlId = p.civlId;
     }
   }
+  if (!CurrentPilotList().empty())
+    SelectedPilotName() = QString::fromStdU16String(log.pilotName).toStdString();
   std::string text = "Pilot [" + std::to_string(log.competitionId) + "] " +
                      QString::fromStdU16String(log.pilotName).toStdString();
   NotifyHost(text.substr(0, 79));
@@ -105,8 +112,45 @@ int SaveCompetitionLogInteractively(const std::vector<int>& rows, ISplitLogChoos
                                     ITransferContext* lines) {
   TrackLog& log = CurrentTrackLog();
   if (log.points.empty()) return -1;
-  if (!SelectCompetitionPilot(log)) return -1;
+  if (!SelectCompetitionPilot(log)) return kPilotCancelled;
   CompetitionSave save = SaveOfRun(nullptr, chooser, lines);
   save.rows = rows;
   return SaveCompetitionLog(log, save, CalendarNowUtc()) > 0 ? 0 : -1;
+}
+
+std::optional<Waypoints> CompetitionUploadIds() {
+  if (SettingNumber(Setting::CompMode) == 0) return Waypoints{};
+  ICompetitionDialogs* dialogs = gDialogs.load();
+  if (!dialogs) return Waypoints{};
+  const std::optional<PilotIds> ids = dialogs->SelectUploadPilot();
+  if (!ids) return std::nullopt;
+  return PilotIdWaypoints(ids->competitionId, ids->civlId, SettingNumber(Setting::CompWptNNN) != 0);
+}
+
+bool NotePilotDevice(const std::string& displayName) {
+  return AddPilotDevice(CurrentPilotList(), SelectedPilotName(), displayName);
+}
+
+int OfferPilotIdUpload(DriverSession& session, ITransferContext* lines,
+                       CompletionCallback completion) {
+  namespace pt = protocol_type;
+  // The families that take waypoints.
+  static constexpr std::array kTypes{pt::kGarminSerial, pt::kMlr,       pt::kTopNavigator,
+                                     pt::kBrauniger,    pt::kMagellan,  pt::kXcTrainer,
+                                     pt::kGarminUsb,    pt::kFlymaster, pt::kIqBasic,
+                                     pt::kDigifly,      pt::kSyride};
+  const TrackLog& log = CurrentTrackLog();
+  if (log.competitionId < 0 && log.civlId < 0) return -1;
+  if (std::find(kTypes.begin(), kTypes.end(), log.protocolType) == kTypes.end()) return -1;
+  ICompetitionDialogs* dialogs = gDialogs.load();
+  const PilotIds ids{log.competitionId, log.civlId};
+  if (!dialogs || !dialogs->ConfirmPilotIdUpload(log, ids)) return -1;
+  Waypoints waypoints =
+      PilotIdWaypoints(ids.competitionId, ids.civlId, SettingNumber(Setting::CompWptNNN) != 0);
+  const int type = log.protocolType;
+  if (StartGpsAccess(lines, access_function::kWriteWaypoints, type, type == pt::kDigifly ? 1 : 0,
+                     std::move(completion), std::move(waypoints)) != 0)
+    return -1;
+  session.busy = true;
+  return 0;
 }

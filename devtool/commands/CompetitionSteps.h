@@ -3,15 +3,25 @@
 // the pilot chosen (the dialog "Save competition log", or the command line's PILOT, COMPID and
 // CIVLID), then the log saved into the competition folder.
 
+#include "devtool/access/GpsAccessBlock.h"
 #include "devtool/core/BatchCommand.h"
+#include "devtool/waypoints/WaypointRecord.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class ISplitLogChooser;
 class ITransferContext;
+struct DriverSession;
 struct PilotRecord;
 struct TrackLog;
+
+// The numbers the dialog "Select pilot" gives for a waypoint upload (-1 = none).
+struct PilotIds {
+  int competitionId = -1;
+  int civlId = -1;
+};
 
 // The dialogs of competition mode that a flow needs (the window installs them).
 class ICompetitionDialogs {
@@ -19,6 +29,13 @@ class ICompetitionDialogs {
   virtual ~ICompetitionDialogs() = default;
   // "Save competition log": fills log's pilot name and numbers; false when cancelled.
   virtual bool SelectPilot(TrackLog& log) = 0;
+  // "Select pilot" before a waypoint upload: the numbers typed or chosen from the pilot list
+  // (with a list, the chosen pilot's record takes them and becomes the selected pilot; the
+  // "-NNN" box goes to CompWptNNN). Nothing when cancelled.
+  virtual std::optional<PilotIds> SelectUploadPilot() = 0;
+  // "No pilot ID": shows ids (the waypoints to upload) with the log's pilot and unit; true on
+  // OK.
+  virtual bool ConfirmPilotIdUpload(const TrackLog& log, const PilotIds& ids) = 0;
 };
 
 // Installs dialogs (not owned); null: none, the preselected pilot is taken without asking.
@@ -42,7 +59,9 @@ int SaveCompetitionLogOfRun(const BatchCommand& command, ISplitLogChooser& choos
                             ITransferContext* lines);
 
 // The window's flows in competition mode: the pilot chosen, then the current log saved (rows:
-// the selected points, empty for all). Gives 0 when saved, -1 when cancelled or failed.
+// the selected points, empty for all). Gives 0 when saved, kPilotCancelled when the pilot dialog
+// was cancelled, -1 when the save failed.
+constexpr int kPilotCancelled = -2;
 int SaveCompetitionLogInteractively(const std::vector<int>& rows, ISplitLogChooser& chooser,
                                     ITransferContext* lines);
 
@@ -50,3 +69,18 @@ int SaveCompetitionLogInteractively(const std::vector<int>& rows, ISplitLogChoos
 // special mode from COMP_SPECIAL), the time window of FILTER/FILTEREND and the folder of COMP_DIR
 // taken into the competition settings. Gives -1 when the pilot list could not be read.
 int PrepareCompetitionRun(const BatchCommand& command);
+
+// The ID waypoints a waypoint upload appends: none outside competition mode; in it, the pilot's
+// numbers from "Select pilot" (PilotIdWaypoints with CompWptNNN). Nothing when cancelled.
+std::optional<Waypoints> CompetitionUploadIds();
+
+// The completion of a waypoint upload in competition mode that the unit confirmed: the selected
+// pilot's record notes the unit's display name (AddPilotDevice). Gives true when it did.
+bool NotePilotDevice(const std::string& displayName);
+
+// After an interactive competition download whose unit held no ID waypoint: when the log has a
+// competition or CIVL ID and its unit takes waypoints (protocol types 0, 1, 2, 4, 6, 7, 8, 12, 16,
+// 17, 20), "No pilot ID" offers to upload the ID waypoints; OK starts the upload (sub-parameter 1
+// for type 17, else 0) with completion. Gives 0 when the upload started, -1 otherwise.
+int OfferPilotIdUpload(DriverSession& session, ITransferContext* lines,
+                       CompletionCallback completion);

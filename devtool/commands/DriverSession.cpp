@@ -131,14 +131,16 @@ bool SelectedWaypoints(const DriverSession& session, std::span<const int> rows, 
 
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
-                       CompletionCallback completion, const Waypoints& appended) {
+                       CompletionCallback completion, const AppendedWaypoints& appended) {
   Waypoints selected;
   if (!SelectedWaypoints(session, selectedRows, "Write waypoints", selected)) return -1;
+  std::optional<Waypoints> more = appended ? appended() : Waypoints{};
+  if (!more) return -1;
   // Type 17 takes its list choice as the sub-parameter; the others name the waypoints here.
   const bool naming = command.type != protocol_type::kDigifly;
   Waypoints sent = naming ? ApplyNamingMode(selected, static_cast<NamingMode>(command.parameter))
                           : std::move(selected);
-  sent.insert(sent.end(), appended.begin(), appended.end());
+  sent.insert(sent.end(), more->begin(), more->end());
   if (StartGpsAccess(lines, fn::kWriteWaypoints, command.type, command.parameter,
                      std::move(completion), std::move(sent)) != 0)
     return -1;
@@ -183,8 +185,8 @@ int StartAirspaceUpload(DriverSession& session, ITransferContext* lines, int typ
       if (a.selected) selected.push_back(a);
     data = std::move(selected);
   }
-  if (StartGpsAccess(lines, fn::kUploadAirspaces, type, 0, std::move(completion), std::move(data)) !=
-      0)
+  if (StartGpsAccess(lines, fn::kUploadAirspaces, type, 0, std::move(completion),
+                     std::move(data)) != 0)
     return -1;
   session.busy = true;
   return 0;

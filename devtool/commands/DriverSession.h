@@ -9,6 +9,8 @@
 #include "devtool/tracklog/TrackLog.h"
 #include "devtool/waypoints/WaypointRecord.h"
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,10 +54,12 @@ int StartWaypointRead(DriverSession& session, ITransferContext* lines, int type,
 int FinishWaypointRead(DriverSession& session, TransferResult& result);
 
 // "&Write Wpts": needs the waypoint view and a selection ("No waypoints selected"); sends the
-// selected rows with the naming mode, then appended as they are. Gives 0 when started.
+// selected rows with the naming mode, then the waypoints appended gives as they are (asked only
+// once the selection is good; nothing cancels the upload). Gives 0 when started.
+using AppendedWaypoints = std::function<std::optional<Waypoints>()>;
 int StartWaypointWrite(DriverSession& session, ITransferContext* lines,
                        const WaypointCommand& command, std::span<const int> selectedRows,
-                       CompletionCallback completion, const Waypoints& appended = {});
+                       CompletionCallback completion, const AppendedWaypoints& appended = {});
 // "Send wpts. as Garmin log (COM)" / "(USB)": the selected waypoints go to the unit as one
 // track (type 0 or 8), with the same checks as "&Write Wpts". Gives 0 when started.
 int StartWaypointsAsTrack(DriverSession& session, ITransferContext* lines, int type,

@@ -7,6 +7,7 @@
 #include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -448,6 +449,26 @@ int WritePilotListCsv(const std::string& path) {
   }
   return WriteFileOrReport(path, PilotListCsvText(CurrentPilotList()), FileCreation::Replace,
                            "Save pilot list");
+}
+
+std::string& SelectedPilotName() {
+  static std::string name;
+  return name;
+}
+
+bool AddPilotDevice(PilotList& pilots, std::string_view name, std::string_view displayName) {
+  if (displayName.empty()) return false;
+  const auto pilot = std::find_if(pilots.begin(), pilots.end(),
+                                  [&](const PilotRecord& p) { return p.name == name; });
+  if (pilot == pilots.end()) return false;
+  for (const std::string& device : pilot->devices)
+    if (device == displayName) return false;
+  for (std::string& device : pilot->devices)
+    if (device.empty()) {
+      device = std::string(displayName.substr(0, kDeviceMax));
+      return true;
+    }
+  return false;
 }
 
 std::string PilotListEntry(const PilotRecord& p) {

@@ -60,5 +60,13 @@ int ReadPilotList(const std::string& path, bool fromDialog);
 // list") without a list, "File write error". Gives 0 or -1.
 int WritePilotListCsv(const std::string& path);
 
+// The pilot chosen last in the pilot dialogs (the name of its record), empty when none.
+std::string& SelectedPilotName();
+
+// Notes that the unit displayName holds the IDs of the pilot named name: its first empty device
+// slot takes the name, unless one of the four holds it already. Gives true when the list changed
+// (false also without such a pilot or a free slot).
+bool AddPilotDevice(PilotList& pilots, std::string_view name, std::string_view displayName);
+
 // One pilot as the lists show it: "%s (comp. %d, CIVL %d)", "%s (comp. %d)", "%s (CIVL %d)", "%s".
 std::string PilotListEntry(const PilotRecord& pilot);

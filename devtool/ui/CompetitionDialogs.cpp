@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -42,6 +43,41 @@ std::optional<int> NumberField(const QString& text) {
   const int n = t.toInt(&ok);
   if (!ok) return std::nullopt;
   return n;
+}
+
+// The pilot list shown in a pilot dialog's list (disabled without pilots).
+const PilotList& ListPilots(QListWidget* pilots) {
+  pilots->clear();
+  const PilotList& list = CurrentPilotList();
+  for (const PilotRecord& p : list)
+    pilots->addItem(QString::fromStdString(PilotListEntry(p)));
+  pilots->setEnabled(!list.empty());
+  return list;
+}
+
+// "OK" and "&Cancel" at the foot of a pilot dialog.
+QDialogButtonBox* OkCancel(QDialog& dialog, QVBoxLayout* layout) {
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons);
+  return buttons;
+}
+
+// The two number fields of a pilot dialog; nothing after the box for a bad one.
+std::optional<PilotIds> IdFields(const QLineEdit* comp, const QLineEdit* civl, const char* caption,
+                                 const char* badComp, const char* badCivl) {
+  const std::optional<int> c = NumberField(comp->text());
+  if (!c) {
+    ShowErrorBox(caption, badComp);
+    return std::nullopt;
+  }
+  const std::optional<int> v = NumberField(civl->text());
+  if (!v) {
+    ShowErrorBox(caption, badCivl);
+    return std::nullopt;
+  }
+  return PilotIds{*c, *v};
 }
 
 QString NumberText(int n) {
@@ -83,6 +119,14 @@ void SetCompetitionTimes(QWidget* parent) {
     dialog.accept();
   });
   dialog.exec();
+}
+
+// A pilot dialog's title: "<title> (<port>)", or "<title> (<port>, <maker>)" when the unit's
+// maker is known.
+QString UnitTitle(const char* title, const std::string& maker) {
+  QString where = Shown(SettingText(Setting::PortName));
+  if (!maker.empty()) where += ", " + Shown(maker);
+  return T(title) + " (" + where + ")";
 }
 
 QString PilotCount(int n) {
@@ -176,11 +220,7 @@ int RunCompetitionModeDialog(QWidget* parent) {
 bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   QDialog dialog(fParent);
   dialog.setObjectName("SaveCompetitionLog");
-  const std::string port = SettingText(Setting::PortName);
-  const std::string maker = log.description.makerName;
-  QString where = Shown(port);
-  if (!maker.empty()) where += ", " + Shown(maker);
-  dialog.setWindowTitle(T("Save competition log") + " (" + where + ")");
+  dialog.setWindowTitle(UnitTitle("Save competition log", log.description.makerName));
   auto* layout = new QVBoxLayout(&dialog);
   auto* form = new QFormLayout;
   auto* comp = new QLineEdit(&dialog);
@@ -204,10 +244,7 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   folderForm->addRow(T("Track log folder"), folder);
   folderForm->addRow(QString(), browseFolder);
   layout->addLayout(folderForm);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T("&Cancel"), QDialogButtonBox::RejectRole);
-  layout->addWidget(buttons);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
 
   const auto show = [&](const PilotRecord& p) {
     comp->setText(NumberText(p.competitionId));
@@ -215,11 +252,7 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
     name->setText(QString::fromStdString(p.name));
   };
   const auto fill = [&] {
-    pilots->clear();
-    const PilotList& list = CurrentPilotList();
-    for (const PilotRecord& p : list)
-      pilots->addItem(QString::fromStdString(PilotListEntry(p)));
-    pilots->setEnabled(!list.empty());
+    const PilotList& list = ListPilots(pilots);
     comp->setText(NumberText(log.competitionId));
     civl->setText(NumberText(log.civlId));
     name->clear();
@@ -234,10 +267,17 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
     if (row >= 0 && row < static_cast<int>(CurrentPilotList().size()))
       show(CurrentPilotList()[static_cast<std::size_t>(row)]);
   });
-  // Typing a number looks its pilot up.
+  // Typing a number looks its pilot up, unless the other field holds a number no pilot has
+  // (a pilot missing from the list, being typed in by hand).
   const auto lookUp = [&](QLineEdit* typed, QLineEdit* other, bool byComp) {
     const std::optional<int> n = NumberField(typed->text());
     const PilotList& list = CurrentPilotList();
+    if (const std::optional<int> o = NumberField(other->text()); o && *o >= 0) {
+      const bool known = std::any_of(list.begin(), list.end(), [&](const PilotRecord& p) {
+        return (byComp ? p.civlId : p.competitionId) == *o;
+      });
+      if (!known) return;
+    }
     for (std::size_t i = 0; n && *n >= 0 && i < list.size(); ++i) {
       if ((byComp ? list[i].competitionId : list[i].civlId) != *n) continue;
       const int number = byComp ? list[i].civlId : list[i].competitionId;
@@ -268,20 +308,111 @@ bool QtCompetitionDialogs::SelectPilot(TrackLog& log) {
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-    const std::optional<int> c = NumberField(comp->text());
-    if (!c) {
-      ShowErrorBox("Pilot parameter check", "Bad comp. pilot ID");
-      return;
-    }
-    const std::optional<int> v = NumberField(civl->text());
-    if (!v) {
-      ShowErrorBox("Pilot parameter check", "Bad CIVL pilot ID");
-      return;
-    }
-    log.competitionId = *c;
-    log.civlId = *v;
+    const std::optional<PilotIds> ids =
+        IdFields(comp, civl, "Pilot parameter check", "Bad comp. pilot ID", "Bad CIVL pilot ID");
+    if (!ids) return;
+    log.competitionId = ids->competitionId;
+    log.civlId = ids->civlId;
     log.pilotName = name->text().left(60).toStdU16String();
     dialog.accept();
   });
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<PilotIds> QtCompetitionDialogs::SelectUploadPilot() {
+  QDialog dialog(fParent);
+  dialog.setObjectName("SelectPilot");
+  dialog.setWindowTitle(UnitTitle("Select pilot", CurrentTrackLog().description.makerName));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(
+      T("Running in competition mode. Type your CIVL and/or pilot ID, or select from a list."),
+      &dialog));
+  auto* fileForm = new QFormLayout;
+  auto* listFile = new QLabel(PilotListFile(), &dialog);
+  auto* browse = new QPushButton(T("&Browse..."), &dialog);
+  fileForm->addRow(T("Pilot list file"), listFile);
+  fileForm->addRow(QString(), browse);
+  layout->addLayout(fileForm);
+  auto* listLabel = new QLabel(&dialog);
+  auto* pilots = new QListWidget(&dialog);
+  listLabel->setBuddy(pilots);
+  layout->addWidget(listLabel);
+  layout->addWidget(pilots);
+  layout->addWidget(new QLabel(T("Pilot ID(s) to be uploaded as waypoint(s):"), &dialog));
+  auto* idForm = new QFormLayout;
+  auto* comp = new QLineEdit(&dialog);
+  auto* civl = new QLineEdit(&dialog);
+  auto* extra = new QCheckBox(T("-NNN"), &dialog);
+  extra->setChecked(SettingNumber(Setting::CompWptNNN) != 0);
+  idForm->addRow(T("C&OMPID"), comp);
+  idForm->addRow(T("CI&VLID"), civl);
+  idForm->addRow(QString(), extra);
+  layout->addLayout(idForm);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
+
+  const auto show = [&](int row) {
+    const PilotList& list = CurrentPilotList();
+    if (row < 0 || row >= static_cast<int>(list.size())) return;
+    comp->setText(NumberText(list[static_cast<std::size_t>(row)].competitionId));
+    civl->setText(NumberText(list[static_cast<std::size_t>(row)].civlId));
+  };
+  const auto fill = [&] {
+    const PilotList& list = ListPilots(pilots);
+    listLabel->setText(
+        list.empty()
+            ? T("&Select pilot from list")
+            : T("&Select pilot from list (%d pilots)").replace("%d", QString::number(list.size())));
+    if (list.empty()) return;
+    pilots->setCurrentRow(0);
+    show(0);
+  };
+  fill();
+  QObject::connect(pilots, &QListWidget::itemClicked, &dialog, [&] { show(pilots->currentRow()); });
+  QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+    if (ChoosePilotList(&dialog) < 0) return;
+    listFile->setText(PilotListFile());
+    fill();
+  });
+  PilotIds ids;
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    const std::optional<PilotIds> typed =
+        IdFields(comp, civl, "Check ID", "Bad comp. ID", "Bad CIVL ID");
+    if (!typed) return;
+    if (typed->competitionId < 0 && typed->civlId < 0 &&
+        ShowYesNoBox("Check ID", "Both IDs missing, continue ?") != platform::mbYes)
+      return;
+    ids = *typed;
+    PilotList& list = CurrentPilotList();
+    const int row = pilots->currentRow();
+    if (row >= 0 && row < static_cast<int>(list.size())) {
+      PilotRecord& pilot = list[static_cast<std::size_t>(row)];
+      pilot.competitionId = ids.competitionId;
+      pilot.civlId = ids.civlId;
+      SelectedPilotName() = pilot.name;
+    }
+    SetSettingNumber(Setting::CompWptNNN, extra->isChecked() ? 1 : 0);
+    dialog.accept();
+  });
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ids;
+}
+
+bool QtCompetitionDialogs::ConfirmPilotIdUpload(const TrackLog& log, const PilotIds& ids) {
+  QDialog dialog(fParent);
+  dialog.setObjectName("NoPilotId");
+  dialog.setWindowTitle(T("No pilot ID"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(T("The GPS did not contain any COMPID or CIVLID."), &dialog));
+  layout->addWidget(new QLabel(T("Do you want to upload the following ID(s) ?"), &dialog));
+  auto* form = new QFormLayout;
+  form->addRow(T("COMPID:"), new QLabel(NumberText(ids.competitionId), &dialog));
+  form->addRow(T("CIVLID:"), new QLabel(NumberText(ids.civlId), &dialog));
+  form->addRow(T("Pilot name:"), new QLabel(QString::fromStdU16String(log.pilotName), &dialog));
+  form->addRow(T("Product:"), new QLabel(Shown(log.description.displayName), &dialog));
+  layout->addLayout(form);
+  QDialogButtonBox* buttons = OkCancel(dialog, layout);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   return dialog.exec() == QDialog::Accepted;
 }

@@ -17,11 +17,13 @@ int ChoosePilotList(QWidget* parent);
 // Menu "Save pilot list as .csv".
 void SavePilotListAs(QWidget* parent);
 
-// "Save competition log" for the flows of CompetitionSteps.
+// The competition dialogs for the flows of CompetitionSteps.
 class QtCompetitionDialogs final : public ICompetitionDialogs {
  public:
   explicit QtCompetitionDialogs(QWidget* parent) : fParent(parent) {}
   bool SelectPilot(TrackLog& log) override;
+  std::optional<PilotIds> SelectUploadPilot() override;
+  bool ConfirmPilotIdUpload(const TrackLog& log, const PilotIds& ids) override;
 
  private:
   QWidget* fParent;

@@ -60,8 +60,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -538,9 +538,9 @@ void NavdropWindow::InstallTrackChooser() {
     return chosen;
   });
   // Flymaster, Ascent, Digifly and DSX give their lines ready; a cancel chooses nothing.
-  const auto rowsChooser =
-      [wait, self](const std::vector<std::string>& lines,
-                   const std::vector<int>& indices) -> std::optional<std::vector<int>> {
+  const auto rowsChooser = [wait, self](
+                               const std::vector<std::string>& lines,
+                               const std::vector<int>& indices) -> std::optional<std::vector<int>> {
     const std::optional<std::vector<int>> rows = AskTrackRows(wait, self, lines);
     if (!rows) return std::nullopt;
     std::vector<int> chosen;
@@ -557,9 +557,9 @@ void NavdropWindow::InstallTrackChooser() {
       [wait, self](const std::string& proposedName) -> std::optional<std::string> {
         return AskOnWindowThread<std::string>(
             wait, self, [proposedName](NavdropWindow* window) -> std::optional<std::string> {
-              std::optional<std::string> path = window->Dialogs().AskSaveFile(
-                  "Save track logs", "GoogleEarth files (*.kml)",
-                  SettingText(Setting::GoogleDir), proposedName);
+              std::optional<std::string> path =
+                  window->Dialogs().AskSaveFile("Save track logs", "GoogleEarth files (*.kml)",
+                                                SettingText(Setting::GoogleDir), proposedName);
               if (path && path->find('.', path->find_last_of('/') + 1) == std::string::npos)
                 *path += ".kml";
               return path;
@@ -581,9 +581,15 @@ void NavdropWindow::ReadTrackLog(int type, int parameter) {
     const int count = FinishTrackLogRead(fSession, result, fLines.get());
     if (count > 0) SetStatus(T(FormatPercent("% positions read", count)));
     Refill();
-    // In competition mode the log goes on to its pilot and the competition folder.
-    if (count > 0 && SettingNumber(Setting::CompMode) != 0)
-      SaveCompetitionLogInteractively({}, *fSplit, fLines.get());
+    // In competition mode the log goes on to its pilot and the competition folder; a unit
+    // that held no ID waypoint is offered the pilot's IDs.
+    if (count > 0 && SettingNumber(Setting::CompMode) != 0) {
+      const TrackLog& log = CurrentTrackLog();
+      const bool unitHadIds = log.competitionId >= 0 || log.civlId >= 0;
+      if (SaveCompetitionLogInteractively({}, *fSplit, fLines.get()) != kPilotCancelled &&
+          !unitHadIds)
+        OfferPilotIdUpload(fSession, fLines.get(), WaypointsWritten());
+    }
   });
   StartTrackLogRead(fSession, fLines.get(), type, parameter, done);
   Refill();
@@ -598,12 +604,19 @@ void NavdropWindow::ReadWaypoints(const WaypointCommand& command) {
   StartWaypointRead(fSession, fLines.get(), command.type, command.parameter, done);
 }
 
-void NavdropWindow::WriteWaypoints(const WaypointCommand& command) {
-  const CompletionCallback done = HandOverTo(this, [this](TransferResult& result) {
+CompletionCallback NavdropWindow::WaypointsWritten() {
+  return HandOverTo(this, [this](TransferResult& result) {
     const int rc = FinishTransfer(fSession, result);
-    if (rc >= 0) SetStatus(T(FormatPercent("% waypoints written", rc)));
+    if (rc < 0) return;
+    SetStatus(T(FormatPercent("% waypoints written", rc)));
+    // The pilot list notes which unit holds the pilot's IDs.
+    if (SettingNumber(Setting::CompMode) != 0) NotePilotDevice(result.description.displayName);
   });
-  StartWaypointWrite(fSession, fLines.get(), command, SelectedRows(), done);
+}
+
+void NavdropWindow::WriteWaypoints(const WaypointCommand& command) {
+  StartWaypointWrite(fSession, fLines.get(), command, SelectedRows(), WaypointsWritten(),
+                     [] { return CompetitionUploadIds(); });
 }
 
 void NavdropWindow::Abort() {

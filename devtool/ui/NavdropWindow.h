@@ -73,6 +73,9 @@ class NavdropWindow final : public QMainWindow {
   void ReadTrackLog(int type, int parameter);
   void ReadWaypoints(const WaypointCommand& command);
   void WriteWaypoints(const WaypointCommand& command);
+  // The completion of a waypoint upload: the status line, and in competition mode the unit
+  // noted in the selected pilot's record.
+  CompletionCallback WaypointsWritten();
   void Abort();
 
   // File commands.

@@ -78,6 +78,20 @@ std::string IqBasicIgcText(const IqBasicFlight& flight, std::uint32_t serial) {
   return text;
 }
 
+IqBasicDevice::IqBasicDevice(IqBasicUnitState& state) : fState(state) {
+  for (const IqBasicFlight& f : fState.flights)
+    FlightText(f);
+}
+
+const std::string& IqBasicDevice::FlightText(const IqBasicFlight& flight) {
+  MadeText& made = fTexts[flight.index];
+  if (made.text.empty() || made.fixes != flight.fixes.size()) {
+    made.text = IqBasicIgcText(flight, fState.serial);
+    made.fixes = flight.fixes.size();
+  }
+  return made.text;
+}
+
 void IqBasicDevice::Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) {
   for (std::uint8_t b : bytes) {
     if (b == '\n') {
@@ -147,7 +161,7 @@ void IqBasicDevice::Line(const std::string& line, DeviceOutput& out) {
     ++fState.trackRequests;
     const int index = static_cast<int>(std::strtol(line.c_str() + 7, nullptr, 16));
     for (const IqBasicFlight& f : fState.flights)
-      if (f.index == index) out.Send(IqBasicIgcText(f, fState.serial));
+      if (f.index == index) out.Send(FlightText(f));
   } else if (line == "ACT_31_00") {
     if (fState.waypoints.empty()) {
       out.Send(std::string("No Data\r\n"));

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,21 @@ std::string IqBasicIgcText(const IqBasicFlight& flight, std::uint32_t serial);
 
 class IqBasicDevice final : public Device {
  public:
-  explicit IqBasicDevice(IqBasicUnitState& state) : fState(state) {}
+  // The flights' IGC texts are made here, so that a long flight starts at once when asked for
+  // (a unit streams it from memory) even on a loaded machine.
+  explicit IqBasicDevice(IqBasicUnitState& state);
   void Receive(std::span<const std::uint8_t> bytes, DeviceOutput& out) override;
 
  private:
   void Line(const std::string& line, DeviceOutput& out);
+  // The IGC text of a flight, made anew when its flight changed since.
+  const std::string& FlightText(const IqBasicFlight& flight);
   IqBasicUnitState& fState;
+  struct MadeText {
+    std::size_t fixes = 0;
+    std::string text;
+  };
+  std::map<int, MadeText> fTexts;  // by flight index
   std::string fLine;
   bool fUploadNext = false;  // the next line is a waypoint
 };

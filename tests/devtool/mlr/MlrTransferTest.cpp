@@ -3,6 +3,7 @@
 // restart, and every fault ending the transfer cleanly.
 
 #include "devtool/access/AccessTypes.h"
+#include "devtool/access/CompetitionCheck.h"
 #include "devtool/access/FamilyCode.h"
 #include "devtool/access/GpsAccess.h"
 #include "devtool/core/Semicircles.h"
@@ -202,6 +203,29 @@ TEST_F(MlrTest, WaypointsComeAsFramesAndGoAsSentences) {
             "$GPWPL,4630.000,N,00030.000,W,WP100");
   EXPECT_TRUE(Shown(r.notes, "Sent wpt 3/3"));
   EXPECT_TRUE(Shown(r.status, "3 waypoints sent"));
+}
+
+// In competition mode the unit's waypoints pass the check before the track log comes.
+TEST_F(MlrTest, InCompetitionModeTheWaypointsAreCheckedBeforeTheTrackLog) {
+  MlrUnitState state;
+  FillDemoMlrUnit(state, 40, 5);
+  std::vector<std::string> checked;
+  std::pair<int, int> published{-5, -5};
+  CompetitionCheck check;
+  check.active = [] { return true; };
+  check.check = [&](GpsAccessBlock& block, std::string_view text, double, double) {
+    checked.emplace_back(text);
+    if (text.rfind("WP102", 0) == 0) block.selection[1] = 98765;
+  };
+  check.publish = [&](int comp, int civl) { published = {comp, civl}; };
+  SetCompetitionCheck(check);
+  const SerialRun r = Run(state, fn::kReadTrackLog);
+  SetCompetitionCheck({});
+  ASSERT_EQ(r.run.result, 40) << (r.boxes.empty() ? "" : r.boxes[0]);
+  ASSERT_EQ(checked.size(), 5u);
+  EXPECT_EQ(checked[0].substr(0, 6), "WP100 ");
+  EXPECT_EQ(published, std::make_pair(-1, 98765));
+  ExpectBackAtBaseSpeed();
 }
 
 TEST_F(MlrFastTest, FastModeReadsTheWaypointSentencesTheUnitSends) {

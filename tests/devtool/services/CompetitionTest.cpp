@@ -224,6 +224,25 @@ TEST(PilotLists, RaceDatabase) {
   }
 }
 
+// A unit that received a pilot's IDs goes into the pilot's first empty device slot, once.
+TEST(PilotLists, AUnitIsNotedInThePilotsFirstEmptySlotOnce) {
+  PilotList list(2);
+  list[0].name = "Anna Berg";
+  list[0].devices = {"Old unit", "", "", ""};
+  list[1].name = "Ben Cole";
+  list[1].devices = {"a", "b", "c", "d"};
+  EXPECT_TRUE(AddPilotDevice(list, "Anna Berg", "Garmin: 3421"));
+  EXPECT_EQ(list[0].devices[1], "Garmin: 3421");
+  EXPECT_FALSE(AddPilotDevice(list, "Anna Berg", "Garmin: 3421"));  // held already
+  EXPECT_TRUE(AddPilotDevice(list, "Anna Berg", "Flymaster: 77"));
+  EXPECT_EQ(list[0].devices[2], "Flymaster: 77");
+  EXPECT_FALSE(AddPilotDevice(list, "Ben Cole", "Garmin: 3421"));   // no free slot
+  EXPECT_FALSE(AddPilotDevice(list, "Cleo Dahl", "Garmin: 3421"));  // no such pilot
+  EXPECT_FALSE(AddPilotDevice(list, "Anna Berg", ""));              // no unit name
+  EXPECT_EQ(list[1].devices[3], "d");
+  EXPECT_EQ(list[0].devices[3], "");
+}
+
 TEST(PilotLists, AReadThatFailsKeepsTheOldList) {
   QTemporaryDir dir;
   const std::string good = dir.filePath("good.csv").toStdString();

@@ -15,6 +15,8 @@
 #include "devtool/files/CsvTrackFile.h"
 #include "devtool/files/KmlTrackFile.h"
 #include "devtool/protocols/DeviceTable.h"
+#include "devtool/services/CompetitionIds.h"
+#include "devtool/services/PilotList.h"
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
@@ -26,6 +28,7 @@
 #include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,12 +36,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -646,4 +651,210 @@ TEST_F(NavdropWindowTest, TheFlightsOfAFlymasterAreChosenFromItsTrackList) {
   EXPECT_EQ(listed, 3);
   EXPECT_EQ(CurrentTrackLog().points.size(), 40u);
   EXPECT_TRUE(ui->Texts().empty()) << ui->Texts().front();
+}
+
+// Competition mode at the window: the pilot list, the dialogs that choose a pilot and the
+// pilot's IDs sent to the unit.
+class CompetitionWindowTest : public NavdropWindowTest {
+ protected:
+  void SetUp() override {
+    NavdropWindowTest::SetUp();
+    InstallCompetitionCheck();
+    SetSettingNumber(Setting::CompMode, 1);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("comp"))));
+    SetSettingText(Setting::CompDir, Path("comp"));
+    QFile csv(QString::fromStdString(Path("pilots.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Name,CompId,CivlId\r\nAnna Berg,42,98765\r\nBen Cole,7,\r\n");
+    csv.close();
+    ASSERT_EQ(ReadPilotList(Path("pilots.csv"), false), 2);
+  }
+  void TearDown() override {
+    NavdropWindowTest::TearDown();
+    CurrentPilotList().clear();
+    SelectedPilotName().clear();
+  }
+
+  static void Click(QWidget* dialog, const QString& text) {
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+      if (b->text() == text) return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+  }
+  static QLineEdit* Field(QWidget* dialog, int index) {
+    return dialog->findChildren<QLineEdit*>().value(index);
+  }
+  static QStringList Labels(QWidget* dialog) {
+    QStringList texts;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+      texts << l->text();
+    return texts;
+  }
+  static int Decoded(const WaypointRecord& w) {
+    return DecodeIdPosition(SemicirclesToRadians(w.latitude), SemicirclesToRadians(w.longitude));
+  }
+};
+
+// A unit without ID waypoints: the pilot is found by the number typed, the log saved in the
+// competition folder, and "No pilot ID" sends the pilot's IDs to the unit, which the pilot's
+// record then notes.
+TEST_F(CompetitionWindowTest, ADownloadWithoutIdsSavesTheLogAndOffersThePilotsIds) {
+  QString title;
+  QStringList offered;
+  WhenShown("SaveCompetitionLog", [&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    auto* pilots = dialog->findChild<QListWidget*>();
+    EXPECT_EQ(pilots->count(), 2);
+    EXPECT_EQ(pilots->item(1)->text(), "Ben Cole (comp. 7)");
+    QLineEdit* comp = Field(dialog, 0);
+    QLineEdit* civl = Field(dialog, 1);
+    QLineEdit* name = Field(dialog, 2);
+    EXPECT_EQ(comp->text(), "");  // the unit gave no number
+    // A bad number keeps the dialog open.
+    comp->setText("4x");
+    Click(dialog, "OK");
+    EXPECT_TRUE(dialog->isVisible());
+    // The CIVL ID typed finds its pilot.
+    civl->setText("98765");
+    Q_EMIT civl->textEdited(civl->text());
+    EXPECT_EQ(comp->text(), "42");
+    EXPECT_EQ(name->text(), "Anna Berg");
+    EXPECT_EQ(pilots->currentRow(), 0);
+    WhenShown("NoPilotId", [&](QWidget* offer) {
+      offered = Labels(offer);
+      Screenshot(offer, "no-pilot-id");
+      Click(offer, "OK");
+    });
+    Screenshot(dialog, "save-competition-log");
+    Click(dialog, "OK");
+  });
+  RunTransfer("read40029");
+  ASSERT_TRUE(WaitFor([&] { return !window.Session().busy; }));
+  EXPECT_TRUE(title.startsWith("Save competition log (" + QString::fromStdString(pty.SlavePath())))
+      << title.toStdString();
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>({"Bad comp. pilot ID"}));
+  const QStringList files = QDir(QString::fromStdString(Path("comp"))).entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^Anna Berg\\.\\d{8}-\\d{6}\\.98765\\.42\\.igc$")
+                  .match(files[0])
+                  .hasMatch())
+      << files[0].toStdString();
+
+  const std::string product = CurrentTrackLog().description.displayName;
+  for (const QString& text : QStringList{"The GPS did not contain any COMPID or CIVLID.", "42",
+                                         "98765", "Anna Berg", QString::fromStdString(product)})
+    EXPECT_TRUE(offered.contains(text))
+        << text.toStdString() << " | " << offered.join(" | ").toStdString();
+  ASSERT_EQ(unit.Uploads().size(), 1u);
+  const Waypoints sent = unit.Uploads()[0].waypoints;
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].identifier, "COMPID");
+  EXPECT_EQ(Decoded(sent[0]), 42);
+  EXPECT_EQ(sent[1].identifier, "CIVLID");
+  EXPECT_EQ(Decoded(sent[1]), 98765);
+  ASSERT_FALSE(product.empty());
+  EXPECT_EQ(CurrentPilotList()[0].devices[0], product);
+  EXPECT_EQ(CurrentPilotList()[1].devices[0], "");
+}
+
+// "Select pilot" before a waypoint upload: the list's first pilot fills the numbers, bad and
+// missing numbers keep the dialog open, Cancel sends nothing, and OK appends the ID waypoints
+// (with "-NNN" when ticked) to the selected waypoints.
+TEST_F(CompetitionWindowTest, AWaypointUploadAsksForThePilotAndAppendsTheIds) {
+  RunTransfer("readWpts0");
+  window.SelectRows(0, 1);
+
+  // Both numbers emptied: the question "Both IDs missing, continue ?" answered No keeps the
+  // dialog, Cancel then ends the upload before anything is sent.
+  WhenShown("SelectPilot", [&](QWidget* dialog) {
+    EXPECT_TRUE(Labels(dialog).contains("&Select pilot from list (2 pilots)"));
+    EXPECT_EQ(Field(dialog, 0)->text(), "42");
+    EXPECT_EQ(Field(dialog, 1)->text(), "98765");
+    Field(dialog, 0)->clear();
+    Field(dialog, 1)->clear();
+    ui->Answer(platform::mbNo);
+    Click(dialog, "OK");
+    EXPECT_TRUE(dialog->isVisible());
+    Click(dialog, "&Cancel");
+  });
+  Trigger("writeWpts0");
+  EXPECT_FALSE(window.Session().busy);
+  EXPECT_TRUE(unit.Uploads().empty());
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>({"Both IDs missing, continue ?"}));
+  ui->Clear();
+
+  WhenShown("SelectPilot", [&](QWidget* dialog) {
+    Field(dialog, 0)->setText("4 3");
+    Click(dialog, "OK");
+    EXPECT_TRUE(dialog->isVisible());
+    Field(dialog, 0)->setText(" 43 ");
+    Field(dialog, 1)->clear();
+    dialog->findChild<QCheckBox*>()->setChecked(true);
+    Screenshot(dialog, "select-pilot");
+    Click(dialog, "OK");
+  });
+  RunTransfer("writeWpts0");
+  EXPECT_EQ(ui->Texts(), std::vector<std::string>({"Bad comp. ID"}));
+  ASSERT_EQ(unit.Uploads().size(), 1u);
+  const Waypoints sent = unit.Uploads()[0].waypoints;
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].identifier, window.Session().waypoints[0].identifier);
+  EXPECT_EQ(sent[2].identifier, "COMPID");
+  EXPECT_EQ(Decoded(sent[2]), 43);
+  EXPECT_EQ(sent[3].identifier, "-43");
+  EXPECT_EQ(SettingNumber(Setting::CompWptNNN), 1);
+  // The chosen pilot's record took the numbers and notes the unit.
+  const PilotRecord& anna = CurrentPilotList()[0];
+  EXPECT_EQ(anna.competitionId, 43);
+  EXPECT_EQ(anna.civlId, -1);
+  EXPECT_FALSE(anna.devices[0].empty());
+  EXPECT_EQ(anna.devices[1], "");
+}
+
+// "Competition Mode" with "Set Competition Times": bad times keep the times dialog open, good
+// ones show beside the button; OK stores the two boxes and the title says so, Cancel keeps
+// them.
+TEST_F(CompetitionWindowTest, TheCompetitionModeDialogAndItsTimes) {
+  SetSettingNumber(Setting::CompMode, 0);
+  QStringList shown;
+  WhenShown("CompetitionMode", [&](QWidget* dialog) {
+    EXPECT_TRUE(Labels(dialog).contains("2 pilots"));
+    // The stored start (its default) and no stop.
+    EXPECT_TRUE(Labels(dialog).contains("2007-08-10  10:00:00"));
+    EXPECT_TRUE(Labels(dialog).contains("No stop time"));
+    WhenShown("SetCompetitionTimes", [&](QWidget* times) {
+      Field(times, 0)->setText("2026-13-01 10:00:00");
+      Click(times, "OK");
+      EXPECT_TRUE(times->isVisible());
+      Field(times, 0)->setText(" 2026-07-01  10:00:00 ");
+      Field(times, 1)->setText("2026-07-01 09:59:59");
+      Click(times, "OK");
+      EXPECT_TRUE(times->isVisible());
+      Field(times, 1)->setText("2026-07-01 18:30:00");
+      Click(times, "OK");
+    });
+    Click(dialog, "&Set comp. time");
+    shown = Labels(dialog);
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      box->setChecked(true);
+    Screenshot(dialog, "competition-mode");
+    Click(dialog, "&OK");
+  });
+  Trigger("competitionMode");
+  EXPECT_EQ(ui->Texts(),
+            std::vector<std::string>({"Bad start time", "Stop time before start time"}));
+  EXPECT_TRUE(shown.contains("2026-07-01  10:00:00")) << shown.join(" | ").toStdString();
+  EXPECT_TRUE(shown.contains("2026-07-01  18:30:00"));
+  EXPECT_EQ(SettingNumber(Setting::CompMode), 1);
+  EXPECT_EQ(SettingNumber(Setting::AddKmlToCompOut), 1);
+  EXPECT_TRUE(window.windowTitle().endsWith(", Competition mode"))
+      << window.windowTitle().toStdString();
+
+  WhenShown("CompetitionMode", [&](QWidget* dialog) {
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      box->setChecked(false);
+    Click(dialog, "&Cancel");
+  });
+  Trigger("competitionMode");
+  EXPECT_EQ(SettingNumber(Setting::CompMode), 1);
+  EXPECT_EQ(SettingNumber(Setting::AddKmlToCompOut), 1);
 }
