@@ -20,6 +20,7 @@
 #include "devtool/tracklog/SafeFileWrite.h"
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
+#include "tests/devtool/ui/WindowTestSupport.h"
 #include "tests/sim/BraunigerSim.h"
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FlymasterSim.h"
@@ -55,43 +56,6 @@
 #include <functional>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-QWidget* TopLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-void Screenshot(QWidget* widget, const char* name) {
-  const QByteArray folder = qgetenv("NAVDROP_SCREENSHOT_DIR");
-  if (folder.isEmpty() || !widget) return;
-  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
-}
-
-// Runs action once a top-level window named name shows (a modal dialog's event loop runs
-// meanwhile).
-void WhenShown(const char* name, std::function<void(QWidget*)> action) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, name, action] {
-    if (QWidget* w = TopLevel(name)) {
-      poll->stop();
-      poll->deleteLater();
-      action(w);
-    }
-  });
-  poll->start(20);
-}
 
 class NavdropWindowTest : public ::testing::Test {
  protected:

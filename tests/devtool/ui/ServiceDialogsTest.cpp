@@ -12,6 +12,7 @@
 #include "devtool/ui/NavdropWindow.h"
 #include "tests/devtool/commands/ScriptedDialogs.h"
 #include "tests/devtool/services/StandIn.h"
+#include "tests/devtool/ui/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -34,47 +35,6 @@
 #include <functional>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
-QWidget* TopLevel(const std::function<bool(QWidget*)>& match) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && match(w)) return w;
-  return nullptr;
-}
-
-void Screenshot(QWidget* widget, const char* name) {
-  const QByteArray folder = qgetenv("NAVDROP_SCREENSHOT_DIR");
-  if (folder.isEmpty() || !widget) return;
-  widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
-}
-
-// Runs action once a matching top-level window shows (a modal dialog's event loop runs
-// meanwhile).
-void WhenShown(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> action) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, match, action] {
-    if (QWidget* w = TopLevel(match)) {
-      poll->stop();
-      poll->deleteLater();
-      action(w);
-    }
-  });
-  poll->start(20);
-}
-
-void WhenShown(const char* name, std::function<void(QWidget*)> action) {
-  WhenShown([name](QWidget* w) { return w->objectName() == name; }, std::move(action));
-}
 
 // The open dialog titled title: filter chosen (when not empty), name typed, accepted.
 void WhenFileDialog(const QString& title, const QString& filter, const QString& name,
