@@ -461,9 +461,10 @@ int RunBatchAction(DriverSession& session, ITransferContext* lines, QObject* rec
     const WaypointCommand upload{
         "", type, type == protocol_type::kDigifly ? parameter : static_cast<int>(mode)};
     // COMPID and CIVLID go along as the pilot's ID waypoints, named as they are.
-    const Waypoints ids = PilotIdWaypoints(command->competitionId, command->civlId, false);
-    if (StartWaypointWrite(session, lines, upload, rows, done, [&] { return ids; }) != 0)
-      return refused();
+    const auto ids = [command] {
+      return PilotIdWaypoints(command->competitionId, command->civlId, false);
+    };
+    if (StartWaypointWrite(session, lines, upload, rows, done, ids) != 0) return refused();
     NotifyHost("Transfer started");
     return 0;
   }

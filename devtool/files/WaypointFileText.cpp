@@ -64,73 +64,6 @@ bool IsUtf8(std::string_view text, bool& nonAscii) {
   return true;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The character of a reference body ("amp", "#38", "#x26"); 0 when it is none.
-char32_t ReferencedCharacter(std::string_view name) {
-  if (name == "amp") return '&';
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  if (name == "quot") return '"';
-  if (name == "apos") return '\'';
-  if (name.size() < 2 || name[0] != '#') return 0;
-  const bool hex = name[1] == 'x' || name[1] == 'X';
-  std::string_view digits = name.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 8) return 0;
-  char32_t value = 0;
-  for (char d : digits) {
-    int v;
-    if (d >= '0' && d <= '9')
-      v = d - '0';
-    else if (hex && d >= 'a' && d <= 'f')
-      v = d - 'a' + 10;
-    else if (hex && d >= 'A' && d <= 'F')
-      v = d - 'A' + 10;
-    else
-      return 0;
-    value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
-  }
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return value;
-}
-
-std::string DecodeReferences(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      // An entity is at most a dozen characters: look no further for its ";", or a long text
-      // full of "&" would be searched to its end for each of them.
-      const std::size_t semicolon = text.substr(0, i + 13).find(';', i + 1);
-      if (semicolon != std::string_view::npos) {
-        if (const char32_t c = ReferencedCharacter(text.substr(i + 1, semicolon - i - 1))) {
-          AppendUtf8(out, c);
-          i = semicolon;
-          continue;
-        }
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
-
 std::string EscapeForXml(std::string_view singleByte) {
   return XmlEscaped(platform::Windows1252ToUtf8(singleByte));
 }
@@ -245,7 +178,7 @@ std::string XmlElementText(std::string_view raw, bool cdata) {
     return NormaliseText(raw);
   bool nonAscii = false;
   std::string utf8 = IsUtf8(raw, nonAscii) ? std::string(raw) : platform::Windows1252ToUtf8(raw);
-  if (!cdata) utf8 = DecodeReferences(utf8);
+  if (!cdata) utf8 = DecodeXmlReferences(utf8);
   return platform::Utf8ToWindows1252(NormaliseText(utf8));
 }
 

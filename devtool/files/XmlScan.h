@@ -2,7 +2,8 @@
 // The small XML reader behind the device tool's GPX and KML track readers: a tag scanner, the
 // attribute look-up, the text normalisation and a walk over the elements that checks their
 // nesting. It reads a bounded, read-only view of the text and never writes into it, so no input
-// can make it read past its end; entities are not decoded (values are taken as written).
+// can make it read past its end; entities are not decoded (values are taken as written) until a
+// caller asks DecodeXmlReferences.
 
 #include <cstddef>
 #include <optional>
@@ -51,6 +52,11 @@ std::optional<std::string_view> FindXmlAttribute(std::string_view attributes,
 
 // Runs of blanks (space, tab, CR, LF) become one blank; leading and trailing ones are removed.
 std::string NormaliseText(std::string_view text);
+
+// The predefined entities ("&amp;", "&lt;", ...) and character references ("&#38;", "&#x26;")
+// of text replaced by their characters in UTF-8; a reference that names no character (unknown,
+// zero, a surrogate, above U+10FFFF) stays as written.
+std::string DecodeXmlReferences(std::string_view text);
 
 // Text for an attribute or element: "&", "<", ">" and the double quote as entities.
 std::string XmlEscaped(std::string_view text);

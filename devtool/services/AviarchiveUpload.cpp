@@ -5,6 +5,7 @@
 #include "devtool/core/Settings.h"
 #include "devtool/files/XmlScan.h"
 #include "devtool/services/WebSession.h"
+#include "platform/Windows1252.h"
 
 #include <charconv>
 #include <cstdio>
@@ -37,13 +38,10 @@ bool QuotedAfter(std::string_view attributes, std::string_view key, std::string&
 // application/x-www-form-urlencoded: unreserved characters stay, a blank becomes "+", the
 // others %XX.
 std::string FormEncoded(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ' ')
-      out += '+';
-    else
-      out += WebSession::Escape(std::string_view(&c, 1));
-  }
+  std::string out = WebSession::Escape(text);
+  // A "%20" can only stand for a blank: a "%" of the text is "%25".
+  for (std::size_t at = out.find("%20"); at != std::string::npos; at = out.find("%20", at + 1))
+    out.replace(at, 3, "+");
   return out;
 }
 
@@ -135,9 +133,9 @@ class Upload {
     const std::vector<FormPart> parts{
         {"form", "trip_form", "", ""},
         {"country_id", std::to_string(fP.countryId), "", ""},
-        {"start", Latin1ToUtf8(fP.start), "", ""},
+        {"start", platform::Windows1252ToUtf8(fP.start), "", ""},
         {"class_id", std::to_string(fP.classId), "", ""},
-        {"brandmodel", Latin1ToUtf8(fP.model), "", ""},
+        {"brandmodel", platform::Windows1252ToUtf8(fP.model), "", ""},
         {"multiplace", fP.tandem ? "y" : "", "", ""},
         {"cnt", "1", "", ""},
         {"tracklog", std::string(fKml), fileName, "application/vnd.google-earth.kml+xml"}};
@@ -299,19 +297,6 @@ std::string CompetitionFormBody(const CompetitionForm& form) {
   }
   body += "&" + FormEncoded(form.submitName) + "=" + FormEncoded(form.submitValue);
   return body;
-}
-
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 std::string AviarchivePageAddress() {

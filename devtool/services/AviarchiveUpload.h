@@ -94,9 +94,6 @@ int ParseCompetitionForm(std::string_view page, CompetitionForm& form);
 // "&", names and values URL-encoded (blank as "+").
 std::string CompetitionFormBody(const CompetitionForm& form);
 
-// Single-byte text read as Latin-1, as UTF-8.
-std::string Latin1ToUtf8(std::string_view text);
-
 // "https://<host>/avx.html" for the host setting.
 std::string AviarchivePageAddress();
 

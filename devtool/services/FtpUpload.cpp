@@ -86,7 +86,7 @@ int SendFileByFtp(const FtpRequest& request) {
     ShowErrorBox(kCaption, "FtpPutFile(): FILE_NOT_FOUND");
     return -1;
   }
-  WebSession global(1);  // libcurl's global state for the transfer
+  CurlGlobal global;
   CURL* curl = curl_easy_init();
   if (!curl) {
     ShowErrorBox(kCaption, "InternetOpen(): OUT_OF_HANDLES");
@@ -121,9 +121,9 @@ int SendFileByFtp(const FtpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ServerLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &lastAnswer);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kWebConnectSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kWebStallSeconds);
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) {

@@ -6,11 +6,10 @@
 #include "devtool/core/StatusText.h"
 #include "devtool/services/WebSession.h"
 #include "devtool/tracklog/IgcFile.h"
+#include "devtool/tracklog/IgcSteps.h"
 #include "devtool/tracklog/TrackLog.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -169,13 +168,6 @@ class JsonReader {
   std::size_t fAt = 0;
 };
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 }  // namespace
 
 int ReadValidationResponse(std::string_view response, std::string& text) {
@@ -202,8 +194,8 @@ std::string ValidationAddress() {
 
 int ValidateIgcFile(const std::string& path, std::string* status) {
   std::string bytes;
-  if (!ReadWhole(path, bytes)) {
-    ShowSystemError("Reading track log file", errno);
+  if (const int code = ReadWholeFile(path, bytes); code != 0) {
+    ShowSystemError("Reading track log file", code);
     return -1;
   }
   if (bytes.empty()) {

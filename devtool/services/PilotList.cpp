@@ -71,67 +71,10 @@ std::optional<int> Whole(std::string_view text) {
   return value;
 }
 
-// The predefined entities and character references of an attribute value, as UTF-8.
-std::string DecodeEntities(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-      continue;
-    }
-    const std::size_t semi = text.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 10) {
-      out += text[i];
-      continue;
-    }
-    const std::string_view name = text.substr(i + 1, semi - i - 1);
-    unsigned code = 0;
-    if (name == "amp")
-      code = '&';
-    else if (name == "lt")
-      code = '<';
-    else if (name == "gt")
-      code = '>';
-    else if (name == "quot")
-      code = '"';
-    else if (name == "apos")
-      code = '\'';
-    else if (name.size() > 1 && name[0] == '#') {
-      const bool hex = name[1] == 'x' || name[1] == 'X';
-      const std::string_view digits = name.substr(hex ? 2 : 1);
-      const auto [end, ec] =
-          std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-      if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF)
-        code = 0;
-    }
-    if (code == 0) {
-      out += text[i];
-      continue;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    i = semi;
-  }
-  return out;
-}
-
 std::optional<std::string> Attribute(std::string_view attributes, std::string_view name) {
   const std::optional<std::string_view> value = FindXmlAttribute(attributes, name);
   if (!value) return std::nullopt;
-  return DecodeEntities(*value);
+  return DecodeXmlReferences(*value);
 }
 
 bool Ends(std::span<const std::string_view> path, std::initializer_list<std::string_view> tail) {

@@ -34,10 +34,6 @@ class HeaderList {
   curl_slist* fList = nullptr;
 };
 
-// Gives up on a server that stops answering: no byte for this long ends the request [s].
-constexpr long kStallSeconds = 60;
-constexpr long kConnectSeconds = 30;
-
 }  // namespace
 
 void SetTrustedCertificates(std::string pemFile) {
@@ -45,7 +41,7 @@ void SetTrustedCertificates(std::string pemFile) {
   Trusted() = std::move(pemFile);
 }
 
-const std::string& TrustedCertificates() {
+std::string TrustedCertificates() {
   std::lock_guard<std::mutex> lock(gTrustMutex);
   return Trusted();
 }
@@ -57,14 +53,18 @@ std::string NavdropAgentText() {
   return text;
 }
 
-WebSession::WebSession(std::size_t limit) : fLimit(limit) {
+CurlGlobal::CurlGlobal() {
   curl_global_init(CURL_GLOBAL_ALL);
-  fCurl = curl_easy_init();
 }
+
+CurlGlobal::~CurlGlobal() {
+  curl_global_cleanup();
+}
+
+WebSession::WebSession(std::size_t limit) : fCurl(curl_easy_init()), fLimit(limit) {}
 
 WebSession::~WebSession() {
   if (fCurl) curl_easy_cleanup(fCurl);
-  curl_global_cleanup();
 }
 
 std::size_t WebSession::Write(char* data, std::size_t size, std::size_t count, void* self) {
@@ -97,9 +97,9 @@ int WebSession::Perform(const std::string& url, const std::vector<std::string>& 
   if (!fCookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   fCookies = true;
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kWebConnectSeconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kWebStallSeconds);
   if (!fAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, fAgent.c_str());
   if (!fReferer.empty()) curl_easy_setopt(c, CURLOPT_REFERER, fReferer.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
@@ -119,10 +119,10 @@ int WebSession::Get(const std::string& url, const std::vector<std::string>& head
 int WebSession::Post(const std::string& url, std::string_view body,
                      const std::vector<std::string>& headers) {
   if (!fCurl) return CURLE_FAILED_INIT;
-  const std::string copy(body);
   curl_easy_setopt(fCurl, CURLOPT_POST, 1L);
-  curl_easy_setopt(fCurl, CURLOPT_POSTFIELDSIZE, static_cast<long>(copy.size()));
-  curl_easy_setopt(fCurl, CURLOPT_COPYPOSTFIELDS, copy.c_str());
+  // The size first: libcurl then copies exactly that many bytes.
+  curl_easy_setopt(fCurl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(fCurl, CURLOPT_COPYPOSTFIELDS, body.data());
   return Perform(url, headers);
 }
 
@@ -164,17 +164,9 @@ std::string WebSession::ErrorText(int code) {
 }
 
 std::string WebSession::Escape(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (!escaped) return {};
+  std::string out(escaped);
+  curl_free(escaped);
   return out;
 }

@@ -17,10 +17,24 @@ typedef void CURL;
 // system's bundle (for tests against a stand-in with a certificate of its own); empty: the
 // system's bundle. Process-wide.
 void SetTrustedCertificates(std::string pemFile);
-const std::string& TrustedCertificates();
+std::string TrustedCertificates();
 
 // The user agent and referer texts "Navdrop %d.%02d (Windows)".
 std::string NavdropAgentText();
+
+// How long a transfer waits to connect, and for a byte once connected, before it gives up [s].
+constexpr long kWebConnectSeconds = 30;
+constexpr long kWebStallSeconds = 60;
+
+// libcurl's global state (CURL_GLOBAL_ALL) for as long as it lives: one per command that talks
+// to a server.
+class CurlGlobal {
+ public:
+  CurlGlobal();
+  ~CurlGlobal();
+  CurlGlobal(const CurlGlobal&) = delete;
+  CurlGlobal& operator=(const CurlGlobal&) = delete;
+};
 
 // One part of a multipart form: a field, or a file part (file name and content type set).
 struct FormPart {
@@ -69,6 +83,7 @@ class WebSession {
   int Perform(const std::string& url, const std::vector<std::string>& headers);
   static std::size_t Write(char* data, std::size_t size, std::size_t count, void* self);
 
+  CurlGlobal fGlobal;
   CURL* fCurl = nullptr;
   std::size_t fLimit;
   std::string fBody;

@@ -804,25 +804,14 @@ class CompetitionDesk : public NavdropCommandLine {
     ASSERT_TRUE(QDir().mkpath(Path("comp")));
   }
 
-  static WaypointRecord IdWaypoint(const char* name, int number) {
-    double latitude = 0, longitude = 0;
-    EncodeIdPosition(number, latitude, longitude);
-    WaypointRecord w;
-    w.identifier = name;
-    w.comment = std::string(name) + " " + std::to_string(number);
-    w.latitude = RadiansToSemicircles(latitude);
-    w.longitude = RadiansToSemicircles(longitude);
-    return w;
-  }
-
   // The files written in the competition folder.
   QStringList Written() const { return QDir(Path("comp")).entryList(QDir::Files, QDir::Name); }
 };
 
 TEST_F(CompetitionDesk, AGarminWithBothIdWaypointsGivesTheSignedIgcAndTheKml) {
   GarminUnitSetup setup = DemoGarminSetup(600, 3);
-  setup.waypoints.push_back(IdWaypoint("COMPID", 4711));
-  setup.waypoints.push_back(IdWaypoint("CIVLID", 98765));
+  for (const WaypointRecord& w : PilotIdWaypoints(4711, 98765, false))
+    setup.waypoints.push_back(w);
   GarminUnit unit(setup);
   GarminSerialDevice device(unit);
   Simulator sim(pty, device);
@@ -857,7 +846,7 @@ TEST_F(CompetitionDesk, AGarminWithBothIdWaypointsGivesTheSignedIgcAndTheKml) {
 
 TEST_F(CompetitionDesk, AFlymasterWithACompIdWaypointAndTheCivlIdOfTheCommandLine) {
   FlymasterUnitSetup setup = DemoFlymasterSetup(2, {300}, 2);
-  setup.waypoints.push_back(IdWaypoint("COMPID", 42));
+  setup.waypoints.push_back(PilotIdWaypoints(42, -1, false).front());
   FlymasterDevice device(setup);
   Simulator sim(pty, device);
   sim.Start();
