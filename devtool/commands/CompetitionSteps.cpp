@@ -74,10 +74,9 @@ bool SelectCompetitionPilot(TrackLog& log) {
       log.civlId = p.civlId;
     }
   }
-  if (!CurrentPilotList().empty())
-    SelectedPilotName() = QString::fromStdU16String(log.pilotName).toStdString();
-  std::string text = "Pilot [" + std::to_string(log.competitionId) + "] " +
-                     QString::fromStdU16String(log.pilotName).toStdString();
+  const std::string name = QString::fromStdU16String(log.pilotName).toStdString();
+  if (!CurrentPilotList().empty()) SelectedPilotName() = name;
+  std::string text = "Pilot [" + std::to_string(log.competitionId) + "] " + name;
   NotifyHost(text.substr(0, 79));
   return true;
 }

@@ -101,14 +101,13 @@ std::vector<std::string> WaypointRow(const WaypointRecord& w, bool utm) {
 }
 
 std::vector<std::string> PilotRow(const PilotRecord& pilot) {
-  const QByteArray name = platform::EncodeWindows1252(QString::fromStdString(pilot.name));
   std::string devices;
   for (const std::string& d : pilot.devices) {
     if (d.empty()) continue;
     if (!devices.empty()) devices += ", ";
     devices += d;
   }
-  return {std::string(name.constData(), static_cast<std::size_t>(name.size())),
+  return {platform::Utf8ToWindows1252(pilot.name),
           pilot.competitionId < 0 ? std::string() : std::to_string(pilot.competitionId),
           pilot.civlId < 0 ? std::string() : std::to_string(pilot.civlId), devices};
 }
