@@ -3,6 +3,7 @@
 #include "devtool/core/DigitText.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/files/MagellanTrackFile.h"
 
 namespace topnav {
 
@@ -22,10 +23,7 @@ int Checked(std::string_view line, std::size_t length, std::string& error) {
     error = "Bad checksum format";
     return -1;
   }
-  std::uint8_t x = 0;
-  for (std::size_t i = 0; i < at; ++i)
-    x ^= static_cast<std::uint8_t>(line[i]);
-  if (x != sum) {
+  if (NmeaChecksum(line.substr(0, at)) != sum) {
     error = "Bad checksum";
     return -1;
   }
