@@ -90,3 +90,8 @@ void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string
   }
   block.context.ShowError(caption, text);
 }
+
+int FailAccess(GpsAccessBlock& block, std::string_view text, std::string_view caption) {
+  ReportAccessError(block, text, caption);
+  return -1;
+}

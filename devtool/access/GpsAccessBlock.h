@@ -114,3 +114,5 @@ void ShowAccessProduct(GpsAccessBlock& block, std::string_view text);
 // After a stop request no box shows: a failure then is the stop's doing (the port refuses to
 // wait any longer), so the status line says "Transfer aborted" instead.
 void ReportAccessError(GpsAccessBlock& block, std::string_view text, std::string_view caption);
+// ReportAccessError, then -1 for the failing step to return.
+int FailAccess(GpsAccessBlock& block, std::string_view text, std::string_view caption);

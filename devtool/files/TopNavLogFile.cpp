@@ -1,5 +1,6 @@
 #include "devtool/files/TopNavLogFile.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/Settings.h"
@@ -10,44 +11,6 @@ namespace {
 constexpr double kSemicirclesPerSixThousandth = 1988.410785185;  // 2^31 / 180 / 6000
 constexpr std::size_t kFixesAfterTimeMax = 40;
 constexpr std::size_t kBlockSeconds = 30;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool Hex(std::string_view s, std::size_t from, std::size_t count, std::uint32_t& value) {
-  value = 0;
-  if (from + count > s.size()) return false;
-  for (std::size_t i = from; i < from + count; ++i) {
-    const int d = HexDigit(s[i]);
-    if (d < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(d);
-  }
-  return true;
-}
-
-bool Decimal(std::string_view s, std::size_t from, std::size_t count, int& value) {
-  value = 0;
-  if (from + count > s.size()) return false;
-  for (std::size_t i = from; i < from + count; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    value = value * 10 + (s[i] - '0');
-  }
-  return true;
-}
-
-// A signed value of bits bits in hexadecimal digits.
-bool SignedHex(std::string_view s, std::size_t from, std::size_t count, int bits,
-               std::int32_t& value) {
-  std::uint32_t raw = 0;
-  if (!Hex(s, from, count, raw)) return false;
-  const std::uint32_t sign = 1u << (bits - 1);
-  value = static_cast<std::int32_t>(raw & (sign - 1)) - static_cast<std::int32_t>(raw & sign);
-  return true;
-}
 
 // Leading and trailing blanks removed, inner runs made one blank.
 std::string CollapseBlanks(std::string_view text) {
@@ -71,16 +34,17 @@ int TncmLogReader::StartRecord(std::string_view line) {
   if (line.size() != 78 || line.substr(0, 3) != "@TN") return -1;
   std::uint32_t serial = 0, scratch = 0;
   int year, month, day, digits;
-  if (!Hex(line, 4, 4, serial)) return -1;
-  if (!Decimal(line, 14, 2, year) || !Decimal(line, 16, 2, month) || !Decimal(line, 18, 2, day))
+  if (!FixedHex(line, 4, 4, serial)) return -1;
+  if (!FixedDecimal(line, 14, 2, year) || !FixedDecimal(line, 16, 2, month) ||
+      !FixedDecimal(line, 18, 2, day))
     return -1;
   if (month < 1 || month > 12 || day < 1 || day > 31) return -1;
   for (std::size_t i = 20; i < 28; ++i)
-    if (!Decimal(line, i, 1, digits)) return -1;
-  if (!Hex(line, 28, 2, scratch)) return -1;
+    if (!FixedDecimal(line, i, 1, digits)) return -1;
+  if (!FixedHex(line, 28, 2, scratch)) return -1;
   for (std::size_t i = 41; i < 69; i += 4)
-    if (!Hex(line, i, 4, scratch)) return -1;
-  if (!Hex(line, 71, 6, scratch)) return -1;
+    if (!FixedHex(line, i, 4, scratch)) return -1;
+  if (!FixedHex(line, 71, 6, scratch)) return -1;
   fSerial = static_cast<int>(serial);
   if (fFormatFromStart)
     fFormat = line[3] == '0'   ? TncmFormat::Pressure
@@ -94,9 +58,12 @@ int TncmLogReader::TimeRecord(std::string_view line, std::uint32_t& secondOfDay)
   if (line.size() != 14) return -1;
   int hh, mm, ss, digit;
   std::uint32_t scratch;
-  if (!Decimal(line, 0, 2, hh) || !Decimal(line, 2, 2, mm) || !Decimal(line, 4, 2, ss)) return -1;
+  if (!FixedDecimal(line, 0, 2, hh) || !FixedDecimal(line, 2, 2, mm) ||
+      !FixedDecimal(line, 4, 2, ss))
+    return -1;
   if (hh > 23 || mm > 59 || ss > 59) return -1;
-  if (!Hex(line, 6, 4, scratch) || !Decimal(line, 10, 1, digit) || line.substr(11, 2) != "AC")
+  if (!FixedHex(line, 6, 4, scratch) || !FixedDecimal(line, 10, 1, digit) ||
+      line.substr(11, 2) != "AC")
     return -1;
   secondOfDay = static_cast<std::uint32_t>(hh * 3600 + mm * 60 + ss);
   return 0;
@@ -107,14 +74,15 @@ TncmLogReader::Fix TncmLogReader::FixRecord(std::string_view line) const {
   const bool both = fFormat == TncmFormat::Both;
   if (line.size() != (both ? 34u : 30u)) return fix;
   std::int32_t latitude, longitude, first, second = 0;
-  if (!SignedHex(line, 0, 6, 24, latitude) || !SignedHex(line, 6, 6, 24, longitude)) return fix;
+  if (!FixedSignedHex(line, 0, 6, 24, latitude) || !FixedSignedHex(line, 6, 6, 24, longitude))
+    return fix;
   if (latitude > 540000 || latitude < -540000 || longitude > 1080000 || longitude < -1080000)
     return fix;
-  if (!SignedHex(line, 12, 4, 16, first)) return fix;
-  if (both && !SignedHex(line, 16, 4, 16, second)) return fix;
+  if (!FixedSignedHex(line, 12, 4, 16, first)) return fix;
+  if (both && !FixedSignedHex(line, 16, 4, 16, second)) return fix;
   std::uint32_t scratch;
   const std::size_t rest = both ? 20 : 16;
-  if (!Hex(line, rest, 8, scratch) || !Hex(line, rest + 8, 3, scratch)) return fix;
+  if (!FixedHex(line, rest, 8, scratch) || !FixedHex(line, rest + 8, 3, scratch)) return fix;
   fix.point.latitude = RoundToSemicircles(latitude * kSemicirclesPerSixThousandth);
   fix.point.longitude = RoundToSemicircles(longitude * kSemicirclesPerSixThousandth);
   switch (fFormat) {

@@ -1,5 +1,6 @@
 #include "devtool/protocols/SentenceText.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/files/MagellanTrackFile.h"
 
 std::string SentenceFieldText(std::string_view text, std::string_view separators) {
@@ -28,13 +29,6 @@ std::string ChecksummedSentence(std::string_view body, HexCase hexCase) {
 }
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // A whole number of digits with blanks around (and, in times, between) them; -1 for anything
 // else.

@@ -1,5 +1,7 @@
 #include "devtool/waypoints/PositionText.h"
 
+#include "devtool/core/DigitText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,13 +137,6 @@ std::optional<double> DdmmMinutes(std::int64_t digits, double fraction) {
   const std::int64_t minutes = digits % 100;
   if (minutes >= 60) return std::nullopt;
   return static_cast<double>(digits - 40 * (digits / 100)) + fraction;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace

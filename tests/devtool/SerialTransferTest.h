@@ -1,20 +1,26 @@
 #pragma once
 // A fixture for the transfers of a serial protocol family: the simulated unit on a new in-memory
 // line (or on a pseudo-terminal through the real port code), the transfer run through the GPS
-// access worker, and what the user saw (boxes, status, product and host texts).
+// access worker, what the user saw (boxes, status, product and host texts), and small readers of
+// what a run showed.
 
 #include "devtool/access/GpsAccess.h"
 #include "devtool/access/MemoryLine.h"
 #include "devtool/access/Pause.h"
+#include "devtool/core/BatchCommand.h"
 #include "devtool/core/DriverUi.h"
 #include "devtool/core/Settings.h"
+#include "devtool/core/TrackPoint.h"
 #include "tests/sim/PseudoTerminal.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/TransferRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +33,28 @@ struct SerialRun {
   std::string signedIgc;  // the IGC file the unit signed itself, when it sent one
   bool portClosed = false;
 };
+
+inline bool Shown(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The first box the run showed, "" when none.
+inline std::string FirstBox(const SerialRun& r) {
+  return r.boxes.empty() ? std::string() : r.boxes.front();
+}
+
+// A box that a failing port explains: a read or write error, or a port that would not open or
+// take its settings.
+inline bool PortFailureBox(const std::string& box) {
+  return box.find("COM port") != std::string::npos ||
+         box.find("Could not open") != std::string::npos ||
+         box.find("Error while initialising port") != std::string::npos;
+}
+
+// The track the run gave, null when it gave none.
+inline const TrackPoints* Points(const SerialRun& r) {
+  return std::any_cast<TrackPoints>(&r.run.data);
+}
 
 class SerialTransferTest : public ::testing::Test {
  protected:
@@ -45,6 +73,17 @@ class SerialTransferTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(WaitForIdle());
     SetPortOpener(fPrevious);
+    SetBatchCommand(nullptr);
+  }
+
+  // A command line that selects tracks by their position in the list (none: the latest), until
+  // the test ends.
+  static void CommandLineTracks(std::vector<int> tracks) {
+    auto command = std::make_unique<BatchCommand>();
+    command->windowState = WindowState::Normal;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+      command->tracks[i] = tracks[i];
+    SetBatchCommand(std::move(command));
   }
 
   // Runs one transfer of function against device; opener (when given) opens the port instead,

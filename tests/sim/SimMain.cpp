@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
   if (dsxPoints > 0) FillDemoDsxUnit(dsxState, {dsxPoints, dsxPoints});
   DsxDevice dsxDevice(dsxState);
   MlrUnitState mlrState;
-  FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
+  if (mlrKind != MlrKind::None) FillDemoMlrUnit(mlrState, mlrPoints, mlrWaypoints);
   mlrState.fastMode = mlrKind == MlrKind::Fast;
   if (mlrKind == MlrKind::Tracklogger) {
     mlrState.logIt = true;

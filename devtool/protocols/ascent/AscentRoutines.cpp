@@ -41,16 +41,10 @@ constexpr int kEraseSilentTriesMax = 10;
 
 FlightChooserSlot gChooser;
 
-// Shows the failure: the text in a box, or the stop's own status when the transfer was asked to
-// stop.
-int Fail(GpsAccessBlock& block, const char* caption, std::string_view text) {
-  ReportAccessError(block, text, caption);
-  return -1;
-}
-
 int FailCollect(GpsAccessBlock& block, const char* caption, Collected c) {
-  return Fail(block, caption,
-              c == Collected::PortError ? "COM port read error" : "Timeout waiting for data");
+  return FailAccess(block,
+                    c == Collected::PortError ? "COM port read error" : "Timeout waiting for data",
+                    caption);
 }
 
 int ReadProduct(Link& link, Product& product) {
@@ -60,9 +54,9 @@ int ReadProduct(Link& link, Product& product) {
   for (int left = tries; left > 0; --left) {
     ShowAccessStatus(block, FormatPercent("Requesting product info (%)", left));
     if (link.Send(kProductRequest) != 0)
-      return Fail(block, "Read product data", "E500 COM port write error");
+      return FailAccess(block, "E500 COM port write error", "Read product data");
     if (link.CollectUntilQuiet(answer, kProductSize, kProductQuietMs) == Collected::PortError)
-      return Fail(block, "Read product data", "E503 COM port read error");
+      return FailAccess(block, "E503 COM port read error", "Read product data");
     if (!ParseProduct(answer, product)) continue;
     ShowAccessStatus(block, "Product data read");
     ShowAccessProduct(block, ProductLine(product));
@@ -72,7 +66,7 @@ int ReadProduct(Link& link, Product& product) {
     PauseWorker(block, 500);
     return 0;
   }
-  return Fail(block, "Get GPS product data", "No valid response from GPS");
+  return FailAccess(block, "No valid response from GPS", "Get GPS product data");
 }
 
 int ReadFlightList(Link& link, std::vector<ListedFlight>& flights) {
@@ -84,19 +78,19 @@ int ReadFlightList(Link& link, std::vector<ListedFlight>& flights) {
   std::vector<std::uint8_t> message;
   for (;;) {
     if (link.Send(kFlightListRequest) != 0)
-      return Fail(block, kListCaption, "COM port write error");
+      return FailAccess(block, "COM port write error", kListCaption);
     const Collected c = link.Collect(message, kListMessageSize, kDataWaitMs);
     if (c != Collected::Full) return FailCollect(block, kListCaption, c);
     ListMessage m;
     if (!ParseListMessage(message, m))
-      return Fail(block, kListCaption, "Data error (bad message ID)");
+      return FailAccess(block, "Data error (bad message ID)", kListCaption);
     bool taken = false;
     if (!firstSeen) {
       // Block 0 first is a list of one message: it is the first and the last.
       if (m.block == 1 || m.block == 0) {
         firstSeen = taken = true;
       } else if (++passedOver > kPassedOverMax) {
-        return Fail(block, kListCaption, "Data error (bad block number)");
+        return FailAccess(block, "Data error (bad block number)", kListCaption);
       } else if (!waitingShown) {
         ShowAccessStatus(block, "Waiting for block 1");
         waitingShown = true;
@@ -104,16 +98,16 @@ int ReadFlightList(Link& link, std::vector<ListedFlight>& flights) {
     } else if (m.block == previous + 1 || m.block == 0) {
       taken = true;
     } else {
-      return Fail(block, kListCaption, "Data error (bad block number)");
+      return FailAccess(block, "Data error (bad block number)", kListCaption);
     }
     if (taken) {
       previous = m.block;
-      if (m.empty) return Fail(block, kListCaption, "No tracks in list");
+      if (m.empty) return FailAccess(block, "No tracks in list", kListCaption);
       if (flights.size() < kFlightsMax) flights.push_back({m.flight, m.start, m.duration});
       ShowAccessStatus(block, FormatPercent("Found % tracks", flights.size()));
     }
     if (link.AwaitQuiet(kListQuietMs) == Collected::PortError)
-      return Fail(block, kListCaption, "COM port read error");
+      return FailAccess(block, "COM port read error", kListCaption);
     if (taken && m.block == 0) break;
   }
   std::stable_sort(flights.begin(), flights.end(),
@@ -144,16 +138,16 @@ int ReadFlashFlight(Link& link, const Product& product, const ListedFlight& flig
   bool firstSeen = false;
   int previous = 0, passedOver = 0;
   for (;;) {
-    if (link.Send(request) != 0) return Fail(block, kLogCaption, "COM port write error");
+    if (link.Send(request) != 0) return FailAccess(block, "COM port write error", kLogCaption);
     const Collected c = link.Collect(message, kFlashBlockSize, kDataWaitMs);
     if (c != Collected::Full) return FailCollect(block, kLogCaption, c);
     FlashBlock b;
     if (!ParseFlashBlock(message, b))
-      return Fail(block, kLogCaption, "Data error (bad message ID)");
+      return FailAccess(block, "Data error (bad message ID)", kLogCaption);
     if (!firstSeen) {
       if (b.block != 1) {  // passed over until block 1 comes
         if (++passedOver > kPassedOverMax)
-          return Fail(block, kLogCaption, "Data error (bad block number)");
+          return FailAccess(block, "Data error (bad block number)", kLogCaption);
         continue;
       }
       firstSeen = true;
@@ -163,7 +157,7 @@ int ReadFlashFlight(Link& link, const Product& product, const ListedFlight& flig
     } else if (b.block == previous + 1 || b.block == 0) {
       previous = b.block;
     } else {
-      return Fail(block, kLogCaption, "Data error (bad block number)");
+      return FailAccess(block, "Data error (bad block number)", kLogCaption);
     }
     memory.insert(memory.end(), b.data.begin(), b.data.end());
     if (b.block == 0) break;
@@ -171,7 +165,7 @@ int ReadFlashFlight(Link& link, const Product& product, const ListedFlight& flig
       ShowAccessStatus(block, FormatPercent("Block %", b.block));
   }
   const std::string error = DecodeFlash(memory, flight.number, product.firmware, track);
-  if (!error.empty()) return Fail(block, kLogCaption, error);
+  if (!error.empty()) return FailAccess(block, error, kLogCaption);
   if (!track.empty() && block.progress.firstPointTime == 0) {
     block.progress.firstPointTime = track.front().time;
   }
@@ -189,7 +183,7 @@ int ReadFlashFlights(Link& link, const Product& product, const std::vector<Liste
                         track) != 0)
       return -1;
     const std::string error = MergeFlights(log, track);
-    if (!error.empty()) return Fail(block, kLogCaption, error);
+    if (!error.empty()) return FailAccess(block, error, kLogCaption);
   }
   return 0;
 }
@@ -207,11 +201,11 @@ int ReadIgcFlight(Link& link, const ListedFlight& flight, int position, TrackPoi
   int lastType = 0;
   for (;;) {
     if (link.Send(IgcRequest(flight.number, lastType)) != 0)
-      return Fail(block, kLogCaption, "COM port write error");
+      return FailAccess(block, "COM port write error", kLogCaption);
     const Collected c = link.Collect(message, kIgcBlockSize, kDataWaitMs);
     if (c != Collected::Full) return FailCollect(block, kLogCaption, c);
     IgcBlock b;
-    if (!ParseIgcBlock(message, b)) return Fail(block, kLogCaption, "Bad response from GPS");
+    if (!ParseIgcBlock(message, b)) return FailAccess(block, "Bad response from GPS", kLogCaption);
     const auto type = static_cast<std::size_t>(b.type);
     if (!b.text.empty()) delivered[type] = true;
     lines += AppendIgcText(texts[type], b.text);
@@ -223,10 +217,11 @@ int ReadIgcFlight(Link& link, const ListedFlight& flight, int position, TrackPoi
     lastType = b.type;
   }
   for (int type = 1; type <= 4; ++type)
-    if (!delivered[type]) return Fail(block, kLogCaption, "Missing IGC data block");
+    if (!delivered[type]) return FailAccess(block, "Missing IGC data block", kLogCaption);
   std::string igc = texts[2] + texts[3] + texts[4];
   IgcParseResult parsed;
-  if (ParseIgcText(igc, parsed) < 0) return Fail(block, kLogCaption, "IGC decode: " + parsed.error);
+  if (ParseIgcText(igc, parsed) < 0)
+    return FailAccess(block, "IGC decode: " + parsed.error, kLogCaption);
   log = std::move(parsed.points);
   block.signedIgc = std::move(igc);
   return 0;
@@ -284,20 +279,21 @@ int Erase(Link& link, Product product) {
       return -1;
     }
     ShowAccessStatus(block, FormatPercent("% non-empty sectors left", product.sectors));
-    if (link.Send(kEraseRequest) != 0) return Fail(block, kEraseCaption, "COM port write error");
+    if (link.Send(kEraseRequest) != 0)
+      return FailAccess(block, "COM port write error", kEraseCaption);
     if (link.CollectUntilQuiet(answer, kProductSize, kProductQuietMs) == Collected::PortError) {
       if (block.context.Aborted()) {
         ShowAccessStatus(block, "Operation aborted");
         return -1;
       }
-      return Fail(block, kEraseCaption, "COM port read error");
+      return FailAccess(block, "COM port read error", kEraseCaption);
     }
     Product now;
     if (ParseProduct(answer, now)) {
       product.sectors = now.sectors;
       silent = 0;
     } else if (++silent >= kEraseSilentTriesMax) {
-      return Fail(block, kEraseCaption, "No valid response from GPS");
+      return FailAccess(block, "No valid response from GPS", kEraseCaption);
     }
   }
   ShowAccessStatus(block, "Tracklog data erased");

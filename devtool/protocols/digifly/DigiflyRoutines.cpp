@@ -36,11 +36,6 @@ constexpr std::size_t kListSentenceMax = 16 + 255 * 28;
 
 FlightChooserSlot gChooser;
 
-int Fail(GpsAccessBlock& block, const char* caption, std::string_view text) {
-  ReportAccessError(block, text, caption);
-  return -1;
-}
-
 int Connect(Link& link) {
   GpsAccessBlock& block = link.Block();
   ShowAccessProduct(block, "");
@@ -50,19 +45,19 @@ int Connect(Link& link) {
   for (int round = 0; round < rounds; ++round) {
     ShowAccessStatus(block, FormatPercent("Requesting product info (%)", rounds - round));
     if (link.SendText(kProductRequest) != 0)
-      return Fail(block, "Requesting GPS product data", "COM port write error");
+      return FailAccess(block, "COM port write error", "Requesting GPS product data");
     const std::uint64_t deadline = TickCount() + kProductWaitMs;
     while (TickCount() < deadline) {
       std::string sentence;
       const ReadResult r =
           link.ReadSentence(sentence, static_cast<int>(deadline - TickCount()), 120);
       if (r == ReadResult::PortError)
-        return Fail(block, "Requesting GPS product data", "COM port read error");
+        return FailAccess(block, "COM port read error", "Requesting GPS product data");
       if (r == ReadResult::Timeout) break;
       if (sentence.rfind("$PDGFVID", 0) != 0) continue;
       Product product;
       if (!ParseProduct(sentence, product))
-        return Fail(block, "Reading product data", "Bad/missing user name");
+        return FailAccess(block, "Bad/missing user name", "Reading product data");
       ShowAccessStatus(block, "Product data read");
       char line[128];
       std::snprintf(line, sizeof line, "%s, SN%s, SW%s", product.model.c_str(),
@@ -77,21 +72,21 @@ int Connect(Link& link) {
       return 0;
     }
   }
-  return Fail(block, "Get GPS product data", "No valid response from GPS");
+  return FailAccess(block, "No valid response from GPS", "Get GPS product data");
 }
 
 int ReadFlightList(Link& link, std::vector<Flight>& flights) {
   GpsAccessBlock& block = link.Block();
   ShowAccessStatus(block, "Requesting track list");
   if (link.SendText(kFlightListRequest) != 0)
-    return Fail(block, kListCaption, "COM port write error");
+    return FailAccess(block, "COM port write error", kListCaption);
   std::string sentence;
   const ReadResult r = link.ReadSentence(sentence, kListWaitMs, kListSentenceMax);
-  if (r == ReadResult::PortError) return Fail(block, kListCaption, "COM port read error");
+  if (r == ReadResult::PortError) return FailAccess(block, "COM port read error", kListCaption);
   if (r == ReadResult::Timeout)
-    return Fail(block, kListCaption, "Timeout reading flight list data");
+    return FailAccess(block, "Timeout reading flight list data", kListCaption);
   const std::string error = ParseFlightList(sentence, flights);
-  if (!error.empty()) return Fail(block, kListCaption, error);
+  if (!error.empty()) return FailAccess(block, error, kListCaption);
   std::stable_sort(flights.begin(), flights.end(),
                    [](const Flight& a, const Flight& b) { return a.start > b.start; });
   ShowAccessStatus(block, FormatPercent("% tracks found", flights.size()));
@@ -117,7 +112,7 @@ std::vector<int> SelectFlights(const std::vector<Flight>& flights) {
 }
 
 int ReadError(GpsAccessBlock& block, int code) {
-  return Fail(block, kLogCaption, FormatPercent("Error % reading track log", code));
+  return FailAccess(block, FormatPercent("Error % reading track log", code), kLogCaption);
 }
 
 int ReadFlight(Link& link, const Flight& flight, int position, TrackPoints& track) {
@@ -164,7 +159,7 @@ int ReadFlight(Link& link, const Flight& flight, int position, TrackPoints& trac
       }
     }
   }
-  if (track.empty()) return Fail(block, kLogCaption, "No points detected");
+  if (track.empty()) return FailAccess(block, "No points detected", kLogCaption);
   return 0;
 }
 
@@ -183,7 +178,7 @@ int ReadTrackLog(Link& link) {
     if (ReadFlight(link, flights[static_cast<std::size_t>(position)], position, track) != 0)
       return -1;
     const std::string error = MergeFlights(log, track, OverlapText::StartStop);
-    if (!error.empty()) return Fail(block, kLogCaption, error);
+    if (!error.empty()) return FailAccess(block, error, kLogCaption);
   }
   const int count = static_cast<int>(log.size());
   ShowAccessStatus(block, FormatPercent("% points received", count));
@@ -229,14 +224,14 @@ int ReadWaypointPage(Link& link, int page, const char* status, const char* capti
                       kWaypointEntrySize;
     if (link.SendText(WaypointMemorySentence(page, entry * kWaypointEntrySize, count)) != 0 ||
         link.SendText(kWaypointReadRequest) != 0)
-      return Fail(block, caption, "COM port write error");
+      return FailAccess(block, "COM port write error", caption);
     std::string sentence;
     const ReadResult r = link.ReadSentence(sentence, kMemoryWaitMs, 240);
-    if (r == ReadResult::PortError) return Fail(block, caption, "COM port read error");
+    if (r == ReadResult::PortError) return FailAccess(block, "COM port read error", caption);
     if (r == ReadResult::Timeout)
-      return Fail(block, caption, FormatPercent("Error % reading waypoints", 12));
+      return FailAccess(block, FormatPercent("Error % reading waypoints", 12), caption);
     if (const int code = ParseWaypointAnswer(sentence, count, bytes); code != 0)
-      return Fail(block, caption, FormatPercent("Error % reading waypoints", code));
+      return FailAccess(block, FormatPercent("Error % reading waypoints", code), caption);
     memory.insert(memory.end(), bytes.begin(), bytes.end());
   }
   return 0;
@@ -293,7 +288,8 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
     auto slot = std::find(held.begin(), held.end(), id);
     if (id.empty() || slot == held.end()) {
       slot = std::find(held.begin(), held.end(), std::string());
-      if (slot == held.end()) return Fail(block, kUploadCaption, "Waypoint buffer in GPS full");
+      if (slot == held.end())
+        return FailAccess(block, "Waypoint buffer in GPS full", kUploadCaption);
       *slot = id.empty() ? std::string(1, '\0') : id;  // taken
       ++fresh;
     }
@@ -307,11 +303,11 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
     const Write& w = writes[static_cast<std::size_t>(i)];
     if (link.SendText(WaypointMemorySentence(page, w.entry * kWaypointEntrySize,
                                              kWaypointEntrySize, w.bytes)) != 0)
-      return Fail(block, kUploadCaption, "COM port write error");
+      return FailAccess(block, "COM port write error", kUploadCaption);
     std::string sentence;
     const ReadResult r = link.ReadSentence(sentence, kMemoryWaitMs, 240);
-    if (r == ReadResult::PortError) return Fail(block, kUploadCaption, "COM port read error");
-    if (r == ReadResult::Timeout) return Fail(block, kUploadCaption, "No response from GPS");
+    if (r == ReadResult::PortError) return FailAccess(block, "COM port read error", kUploadCaption);
+    if (r == ReadResult::Timeout) return FailAccess(block, "No response from GPS", kUploadCaption);
     // The unit answers with the entry as it stored it.
     if (ParseWaypointAnswer(sentence, kWaypointEntrySize, echo) != 0 || echo != w.bytes) ++errors;
     ShowAccessStatus(block, FormatPercent("Waypoint % sent", i + 1));
@@ -320,7 +316,7 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
   const std::string result =
       FormatPercent("% wpts sent (% new, % errors)", total - errors, fresh, errors);
   ShowAccessStatus(block, result);
-  if (errors > 0) return Fail(block, kUploadCaption, result);
+  if (errors > 0) return FailAccess(block, result, kUploadCaption);
   return total;
 }
 

@@ -1,6 +1,9 @@
 #include "devtool/protocols/digifly/DigiflySentences.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/core/Semicircles.h"
+#include "devtool/files/MagellanTrackFile.h"
+#include "devtool/protocols/SentenceText.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,20 +14,6 @@
 namespace digifly {
 
 namespace {
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::uint8_t Xor(std::string_view s) {
-  std::uint8_t sum = 0;
-  for (char c : s)
-    sum ^= static_cast<std::uint8_t>(c);
-  return sum;
-}
 
 std::uint32_t Little32(std::span<const std::uint8_t> b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
@@ -43,10 +32,10 @@ int CheckedBody(std::string_view sentence, std::string_view& body) {
   if (sentence.empty() || sentence[0] != '$') return -1;
   const std::size_t star = sentence.rfind('*');
   if (star == std::string_view::npos || sentence.size() != star + 3) return -1;
-  const int high = Hex(sentence[star + 1]), low = Hex(sentence[star + 2]);
+  const int high = HexDigit(sentence[star + 1]), low = HexDigit(sentence[star + 2]);
   if (high < 0 || low < 0) return -1;
   body = sentence.substr(1, star - 1);
-  return Xor(body) == high * 16 + low ? 0 : -2;
+  return NmeaChecksum(body) == high * 16 + low ? 0 : -2;
 }
 
 }  // namespace
@@ -57,7 +46,7 @@ GpsTime InstrumentTime(std::uint32_t value) {
 
 std::string Checksummed(std::string_view body) {
   char sum[8];
-  std::snprintf(sum, sizeof sum, "*%02X", Xor(body));
+  std::snprintf(sum, sizeof sum, "*%02X", NmeaChecksum(body));
   return "$" + std::string(body) + sum;
 }
 
@@ -99,7 +88,7 @@ std::string ParseFlightList(std::string_view sentence, std::vector<Flight>& flig
   if (hex.size() % 2 != 0 || hex.size() % 28 != 0) return "Bad sentence format";
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = Hex(hex[i]), low = Hex(hex[i + 1]);
+    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
     if (high < 0 || low < 0) return "Bad sentence format";
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
@@ -146,7 +135,7 @@ std::string MemoryRequest(const MemoryRead& read) {
   char body[48];
   std::snprintf(body, sizeof body, "%s,%d,%d,%d,%d", "PDGFRMM", 2, read.page, read.offset,
                 read.count);
-  return Checksummed(body) + "\r\n";
+  return ChecksummedSentence(body);
 }
 
 int ParseMemoryAnswer(std::string_view sentence, int count, std::vector<std::uint8_t>& bytes) {
@@ -165,7 +154,7 @@ int ParseHexAnswer(std::string_view sentence, std::string_view head, int count,
   if (hex.size() % 2 != 0) return 16;
   if (hex.size() > 200) return 17;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = Hex(hex[i]), low = Hex(hex[i + 1]);
+    const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
     if (high < 0 || low < 0) return 18;
     bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }

@@ -72,7 +72,7 @@ std::string WaypointMemorySentence(int page, int offset, int length,
     text += digits[b >> 4];
     text += digits[b & 15];
   }
-  return Checksummed(text) + "\r\n";
+  return ChecksummedSentence(text);
 }
 
 int ParseWaypointAnswer(std::string_view sentence, int count, std::vector<std::uint8_t>& bytes) {

@@ -1,5 +1,6 @@
 #include "devtool/protocols/iqbasic/IqBasicLines.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/protocols/SentenceText.h"
 
@@ -27,13 +28,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     if (at == std::string_view::npos) return fields;
     line.remove_prefix(at + 1);
   }
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // Decimal digits only, at most 9 of them.

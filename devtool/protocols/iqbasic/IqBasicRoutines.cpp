@@ -32,11 +32,6 @@ constexpr int kAnswerWaitMs = 2000;
 constexpr int kListWaitMs = 1000;
 constexpr int kTrackWaitMs = 2000;
 
-int Fail(GpsAccessBlock& block, const char* caption, std::string_view text) {
-  ReportAccessError(block, text, caption);
-  return -1;
-}
-
 bool EndLine(std::string_view line) {
   while (!line.empty() && line.front() == ' ')
     line.remove_prefix(1);
@@ -48,7 +43,7 @@ bool EndLine(std::string_view line) {
 int AskParameter(Link& link, std::string_view request, int parameter, std::uint32_t& value) {
   GpsAccessBlock& block = link.Block();
   if (link.SendText(request) != 0)
-    return Fail(block, "Requesting GPS product data", "COM port write error");
+    return FailAccess(block, "COM port write error", "Requesting GPS product data");
   const std::uint64_t deadline = TickCount() + kAnswerWaitMs;
   for (;;) {
     const std::uint64_t now = TickCount();
@@ -56,7 +51,7 @@ int AskParameter(Link& link, std::string_view request, int parameter, std::uint3
     std::string line;
     const ReadResult r = link.ReadLine(line, static_cast<int>(deadline - now));
     if (r == ReadResult::PortError)
-      return Fail(block, "Requesting GPS product data", "COM port read error");
+      return FailAccess(block, "COM port read error", "Requesting GPS product data");
     if (r == ReadResult::Timeout) return 0;
     if (const std::optional<std::uint32_t> v = ParameterValue(line, parameter)) {
       value = *v;
@@ -91,7 +86,7 @@ int Connect(Link& link, Product& product) {
     PauseWorker(block, 1000);
     return 0;
   }
-  return Fail(block, "Get GPS product data", "No valid response from GPS");
+  return FailAccess(block, "No valid response from GPS", "Get GPS product data");
 }
 
 int ReadListedTracks(Link& link, std::vector<brauniger::ListedTrack>& tracks) {
@@ -99,22 +94,23 @@ int ReadListedTracks(Link& link, std::vector<brauniger::ListedTrack>& tracks) {
   tracks.clear();
   ShowAccessStatus(block, "Requesting track list");
   if (link.SendText(kTrackListRequest) != 0)
-    return Fail(block, kListCaption, "COM port write error");
+    return FailAccess(block, "COM port write error", kListCaption);
   for (;;) {
     std::string line;
     const ReadResult r = link.ReadLine(line, kListWaitMs);
-    if (r == ReadResult::PortError) return Fail(block, kListCaption, "COM port read error");
+    if (r == ReadResult::PortError) return FailAccess(block, "COM port read error", kListCaption);
     if (r == ReadResult::Timeout) break;
     if (line.find_first_not_of(' ') == std::string::npos || EndLine(line)) continue;
     ListedLine listed;
-    if (!ParseTrackListLine(line, listed)) return Fail(block, kListCaption, "Bad track list line");
+    if (!ParseTrackListLine(line, listed))
+      return FailAccess(block, "Bad track list line", kListCaption);
     std::erase_if(tracks, [&](const brauniger::ListedTrack& t) { return t.index == listed.index; });
     tracks.push_back({listed.index, listed.start, listed.duration, line.substr(0, 99)});
   }
   std::sort(tracks.begin(), tracks.end(),
             [](const auto& a, const auto& b) { return a.index < b.index; });
   ShowAccessStatus(block, FormatPercent("% tracks in track list found", tracks.size()));
-  if (tracks.empty()) return Fail(block, kListCaption, "No tracks found");
+  if (tracks.empty()) return FailAccess(block, "No tracks found", kListCaption);
   return static_cast<int>(tracks.size());
 }
 
@@ -132,13 +128,13 @@ int ReadFlight(Link& link, const brauniger::ListedTrack& track, bool first, Flig
   block.progress.startTick = TickCount();
   block.progress.flightSpan = track.duration;
   if (link.SendText(TrackRequest(track.index)) != 0)
-    return Fail(block, kLogCaption, "COM port write error");
+    return FailAccess(block, "COM port write error", kLogCaption);
   brauniger::IgcLineHandler handler;
   std::vector<std::uint8_t> bytes;
   std::size_t shown = 0;
   for (;;) {
     const ReadResult r = link.Read(bytes, kTrackWaitMs);
-    if (r == ReadResult::PortError) return Fail(block, kLogCaption, "COM port read error");
+    if (r == ReadResult::PortError) return FailAccess(block, "COM port read error", kLogCaption);
     if (r == ReadResult::Timeout) break;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (first) flights.igc.append(text);
@@ -149,15 +145,15 @@ int ReadFlight(Link& link, const brauniger::ListedTrack& track, bool first, Flig
       case Status::BadRecordType: {
         char message[40];
         std::snprintf(message, sizeof message, "Bad record type (%02X)", handler.Detail());
-        return Fail(block, kLogCaption, message);
+        return FailAccess(block, message, kLogCaption);
       }
       case Status::TooLong:
-        return Fail(block, kLogCaption, "Too long sentence");
+        return FailAccess(block, "Too long sentence", kLogCaption);
       case Status::FormatError:
         if (brauniger::IgcLineHandler::IsDateError(handler.Detail()))
-          return Fail(block, kLogCaption, "HFDTE sentence error: " + handler.FailedLine());
-        return Fail(block, kLogCaption,
-                    FormatPercent("Format error % in IGC sentence", handler.Detail()));
+          return FailAccess(block, "HFDTE sentence error: " + handler.FailedLine(), kLogCaption);
+        return FailAccess(block, FormatPercent("Format error % in IGC sentence", handler.Detail()),
+                          kLogCaption);
     }
     const std::size_t count = handler.Points().size();
     if (count > 0 && shown == 0) {
@@ -173,12 +169,12 @@ int ReadFlight(Link& link, const brauniger::ListedTrack& track, bool first, Flig
       ++shown;
     }
   }
-  if (handler.Points().empty()) return Fail(block, kLogCaption, "No points detected");
-  if (!handler.HasARecord()) return Fail(block, kLogCaption, "Bad or missing A-record");
+  if (handler.Points().empty()) return FailAccess(block, "No points detected", kLogCaption);
+  if (!handler.HasARecord()) return FailAccess(block, "Bad or missing A-record", kLogCaption);
   if (handler.GRecords() == 0) flights.allSigned = false;
   ShowAccessStatus(block, FormatPercent("% points received", handler.Points().size()));
   const std::string error = MergeFlights(flights.log, handler.Points());
-  if (!error.empty()) return Fail(block, kLogCaption, error);
+  if (!error.empty()) return FailAccess(block, error, kLogCaption);
   return 0;
 }
 
@@ -233,12 +229,13 @@ int ReadUnitWaypoints(Link& link) {
   ShowAccessStatus(block, "Requesting waypoints");
   block.context.StartWaypointCounts();
   if (link.SendText(kWaypointsRequest) != 0)
-    return Fail(block, kWaypointCaption, "COM port write error");
+    return FailAccess(block, "COM port write error", kWaypointCaption);
   Waypoints waypoints;
   for (;;) {
     std::string line;
     const ReadResult r = link.ReadLine(line, kListWaitMs);
-    if (r == ReadResult::PortError) return Fail(block, kWaypointCaption, "COM port read error");
+    if (r == ReadResult::PortError)
+      return FailAccess(block, "COM port read error", kWaypointCaption);
     if (r == ReadResult::Timeout) break;
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     if (EndLine(line)) break;
@@ -246,7 +243,7 @@ int ReadUnitWaypoints(Link& link) {
     if (const int error = ParseWaypointLine(line, w); error != 0) {
       char text[48];
       std::snprintf(text, sizeof text, "Waypoint string parse error %d", error);
-      return Fail(block, kWaypointCaption, text);
+      return FailAccess(block, text, kWaypointCaption);
     }
     waypoints.push_back(std::move(w));
     block.context.NotifyWaypointCount(static_cast<int>(waypoints.size()));
@@ -265,13 +262,15 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
   for (int i = 0; i < total; ++i) {
     const std::string command = std::string(kWaypointUploadCommand) +
                                 WaypointUploadLine(waypoints[static_cast<std::size_t>(i)]);
-    if (link.SendText(command) != 0) return Fail(block, "Upload waypoints", "COM port write error");
+    if (link.SendText(command) != 0)
+      return FailAccess(block, "COM port write error", "Upload waypoints");
     std::string answer;
     ReadResult r = ReadResult::Data;
     do {  // blank lines are no answer
       r = link.ReadLine(answer, kAnswerWaitMs);
     } while (r == ReadResult::Data && answer.find_first_not_of(' ') == std::string::npos);
-    if (r == ReadResult::PortError) return Fail(block, "Upload waypoints", "COM port read error");
+    if (r == ReadResult::PortError)
+      return FailAccess(block, "COM port read error", "Upload waypoints");
     if (r == ReadResult::Timeout) answer = "no answer";
     if (UploadAccepted(answer)) {
       ++ok;
@@ -285,7 +284,7 @@ int SendWaypoints(Link& link, const Waypoints& waypoints) {
     char text[120];
     std::snprintf(text, sizeof text, "%d of %d waypoints ok. First error was \"%s\"", ok, total,
                   firstError.c_str());
-    return Fail(block, "Waypoint upload response error", text);
+    return FailAccess(block, text, "Waypoint upload response error");
   }
   ShowAccessStatus(block, FormatPercent("% waypoints sent", total));
   return total;

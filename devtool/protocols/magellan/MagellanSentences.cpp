@@ -1,5 +1,6 @@
 #include "devtool/protocols/magellan/MagellanSentences.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/core/GpsTime.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/files/MagellanTrackFile.h"
@@ -16,13 +17,6 @@ namespace magellan {
 namespace {
 
 constexpr std::size_t kSentenceLimit = 100;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool Digits(std::string_view text) {
   return !text.empty() &&
@@ -79,7 +73,7 @@ int SentenceCollector::Put(char c) {
       return 0;
     case State::High:
     case State::Low: {
-      const int digit = HexValue(c);
+      const int digit = HexDigit(c);
       if (digit < 0) {
         fState = State::Idle;
         return kBadChecksumDigit;

@@ -1,5 +1,6 @@
 #include "devtool/protocols/mtk/MtkSentences.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/protocols/SentenceText.h"
 
 #include <cstdio>
@@ -10,13 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxFields = 20;  // after the name
 constexpr std::size_t kMaxProductText = 80;
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::vector<std::string_view> Split(std::string_view body) {
   std::vector<std::string_view> fields;
@@ -53,7 +47,7 @@ bool ParseHex(std::string_view text, std::uint32_t& value) {
   if (text.empty() || text.size() > 8) return false;
   std::uint32_t v = 0;
   for (char c : text) {
-    const int digit = HexValue(c);
+    const int digit = HexDigit(c);
     if (digit < 0) return false;
     v = v << 4 | static_cast<std::uint32_t>(digit);
   }
@@ -83,7 +77,7 @@ SentenceCheck CheckSentence(std::string_view sentence, std::string_view& body) {
   body = sentence.substr(0, star);
   if (star == std::string_view::npos) return SentenceCheck::Taken;
   if (sentence.size() - star - 1 != 2) return SentenceCheck::Ignored;
-  const int high = HexValue(sentence[star + 1]), low = HexValue(sentence[star + 2]);
+  const int high = HexDigit(sentence[star + 1]), low = HexDigit(sentence[star + 2]);
   if (high < 0 || low < 0) return SentenceCheck::Taken;
   unsigned sum = 0;
   for (char c : body) sum ^= static_cast<unsigned char>(c);
@@ -116,7 +110,7 @@ bool MatchAnswer(std::string_view body, Answer awaited, std::uint32_t requestedA
       if (data.size() % 2 != 0 || data.size() / 2 > kChunkSize) return false;
       std::vector<std::uint8_t> chunk(kChunkSize, 0xFF);
       for (std::size_t i = 0; i < data.size(); i += 2) {
-        const int high = HexValue(data[i]), low = HexValue(data[i + 1]);
+        const int high = HexDigit(data[i]), low = HexDigit(data[i + 1]);
         if (high < 0 || low < 0) return false;
         chunk[i / 2] = static_cast<std::uint8_t>(high * 16 + low);
       }

@@ -1,44 +1,15 @@
 #include "devtool/protocols/topnav/MxpLog.h"
 
+#include "devtool/core/DigitText.h"
 #include "devtool/core/Semicircles.h"
 #include "devtool/core/StatusText.h"
+#include "devtool/files/MagellanTrackFile.h"
 
 namespace topnav {
 
 namespace {
 
 constexpr double kSemicirclesPer24000th = 497.1026962963;  // 2^31 / 180 / 24000
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool Hex(std::string_view s, std::size_t from, std::size_t count, std::uint32_t& value) {
-  value = 0;
-  for (std::size_t i = from; i < from + count; ++i) {
-    const int d = HexDigit(s[i]);
-    if (d < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(d);
-  }
-  return true;
-}
-
-bool SignedHex(std::string_view s, std::size_t from, std::size_t count, std::int32_t& value) {
-  std::uint32_t raw = 0;
-  if (!Hex(s, from, count, raw)) return false;
-  const std::uint32_t sign = 1u << (count * 4 - 1);
-  value = static_cast<std::int32_t>(raw & (sign - 1)) - static_cast<std::int32_t>(raw & sign);
-  return true;
-}
-
-bool Decimal(std::string_view s, std::size_t from, int& value) {
-  if (s[from] < '0' || s[from] > '9' || s[from + 1] < '0' || s[from + 1] > '9') return false;
-  value = (s[from] - '0') * 10 + (s[from + 1] - '0');
-  return true;
-}
 
 // The length check and the checksum over the characters before position at.
 int Checked(std::string_view line, std::size_t length, std::string& error) {
@@ -48,14 +19,11 @@ int Checked(std::string_view line, std::size_t length, std::string& error) {
   }
   const std::size_t at = length - 2;
   std::uint32_t sum = 0;
-  if (!Hex(line, at, 2, sum)) {
+  if (!FixedHex(line, at, 2, sum)) {
     error = "Bad checksum format";
     return -1;
   }
-  std::uint8_t x = 0;
-  for (std::size_t i = 0; i < at; ++i)
-    x ^= static_cast<std::uint8_t>(line[i]);
-  if (x != sum) {
+  if (NmeaChecksum(line.substr(0, at)) != sum) {
     error = "Bad checksum";
     return -1;
   }
@@ -80,14 +48,14 @@ int MxpLogReader::Header(std::string_view line, std::string& error) {
                               std::string(v.substr(2, 2))
                         : std::string(v.substr(0, 1)) + "." + std::string(v.substr(1, 3));
   std::uint32_t serial = 0;
-  if (!Hex(line, 7, 4, serial)) {
+  if (!FixedHex(line, 7, 4, serial)) {
     error = "Bad S/N entry";
     return -1;
   }
   fSerial = static_cast<int>(serial);
   int f[6];
   for (int i = 0; i < 6; ++i)
-    if (!Decimal(line, 13 + 2 * static_cast<std::size_t>(i), f[i])) {
+    if (!FixedDecimal(line, 13 + 2 * static_cast<std::size_t>(i), 2, f[i])) {
       error = "Bad start time entry";
       return -1;
     }
@@ -100,11 +68,11 @@ int MxpLogReader::Header(std::string_view line, std::string& error) {
     return -1;
   }
   std::uint32_t count = 0, interval = 0;
-  if (!Hex(line, 27, 4, count)) {
+  if (!FixedHex(line, 27, 4, count)) {
     error = "Bad track positions entry";
     return -1;
   }
-  if (!Hex(line, 31, 2, interval)) {
+  if (!FixedHex(line, 31, 2, interval)) {
     error = "Bad interval entry";
     return -1;
   }
@@ -125,7 +93,7 @@ int MxpLogReader::Position(std::string_view line, std::string& error) {
   const bool both = fFormat == 2;
   if (Checked(line, both ? 32 : 28, error) != 0) return -1;
   std::uint32_t number = 0, value = 0, valid = 0;
-  if (!Hex(line, 0, 4, number)) {
+  if (!FixedHex(line, 0, 4, number)) {
     error = "Bad record number entry";
     return -1;
   }
@@ -133,20 +101,21 @@ int MxpLogReader::Position(std::string_view line, std::string& error) {
     error = "Bad record number sequence";
     return -1;
   }
-  if (!Hex(line, 4, 4, value)) {
+  if (!FixedHex(line, 4, 4, value)) {
     error = "Bad position time entry";
     return -1;
   }
-  if (!Hex(line, 8, 2, valid)) {
+  if (!FixedHex(line, 8, 2, valid)) {
     error = "Bad GPS pos. valid entry";
     return -1;
   }
   std::int32_t latitude, longitude, first, second = 0;
-  if (!SignedHex(line, 10, 6, latitude) || !SignedHex(line, 16, 6, longitude)) {
+  if (!FixedSignedHex(line, 10, 6, 24, latitude) || !FixedSignedHex(line, 16, 6, 24, longitude)) {
     error = "Bad position value entry";
     return -1;
   }
-  if (!SignedHex(line, 22, 4, first) || (both && !SignedHex(line, 26, 4, second))) {
+  if (!FixedSignedHex(line, 22, 4, 16, first) ||
+      (both && !FixedSignedHex(line, 26, 4, 16, second))) {
     error = "Bad height entry";
     return -1;
   }

@@ -15,25 +15,17 @@
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace fn = access_function;
 
 namespace {
-
-bool Shown(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-std::string FirstBox(const SerialRun& r) {
-  return r.boxes.empty() ? std::string() : r.boxes.front();
-}
 
 std::size_t Segments(const TrackPoints& points) {
   return static_cast<std::size_t>(std::count_if(points.begin(), points.end(), [](const auto& p) {
@@ -53,16 +45,6 @@ class AscentTransfer : public SerialTransferTest {
   void TearDown() override {
     SerialTransferTest::TearDown();
     ascent::SetTrackChooser({});
-    SetBatchCommand(nullptr);
-  }
-
-  // A command line that selects flights by their position in the list (none: the latest).
-  static void CommandLineTracks(std::vector<int> tracks) {
-    auto command = std::make_unique<BatchCommand>();
-    command->windowState = WindowState::Normal;
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-      command->tracks[i] = tracks[i];
-    SetBatchCommand(std::move(command));
   }
 
   SerialRun Run(AscentUnitState& state, int function, SimFaults line = {},
@@ -71,10 +53,6 @@ class AscentTransfer : public SerialTransferTest {
     return SerialTransferTest::Run(device, function, {}, line, opener);
   }
 };
-
-const TrackPoints* Points(const SerialRun& r) {
-  return std::any_cast<TrackPoints>(&r.run.data);
-}
 
 }  // namespace
 
@@ -427,13 +405,6 @@ std::string TranscriptPath(int firmware, const char* extension) {
          extension;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The points of a run as text, one line each: time [s since 1989-12-31], latitude, longitude
 // [semicircles], GPS altitude [dm], pressure altitude [m], flags.
 std::string PointsText(const SerialRun& r) {
@@ -456,16 +427,16 @@ TEST_F(AscentTransfer, EachDeliverysRecordedConversationGivesItsPoints) {
     SCOPED_TRACE(firmware);
     std::vector<TranscriptStep> steps;
     int line = 0;
-    ASSERT_TRUE(ParseTranscript(ReadFile(TranscriptPath(firmware, ".txt")), steps, &line))
+    ASSERT_TRUE(ParseTranscript(ReadBytes(TranscriptPath(firmware, ".txt")), steps, &line))
         << "line " << line;
     ScriptedDevice device(std::move(steps));
     const SerialRun r = SerialTransferTest::Run(device, fn::kReadTrackLog);
     ASSERT_EQ(r.run.result, 0) << FirstBox(r);
     EXPECT_TRUE(device.Finished());
     EXPECT_EQ(device.Unexpected(), 0u);
-    EXPECT_EQ(PointsText(r), ReadFile(TranscriptPath(firmware, ".points")));
+    EXPECT_EQ(PointsText(r), ReadBytes(TranscriptPath(firmware, ".points")));
     if (firmware == 1356) {
-      EXPECT_EQ(r.signedIgc, ReadFile(TranscriptPath(firmware, ".igc")));
+      EXPECT_EQ(r.signedIgc, ReadBytes(TranscriptPath(firmware, ".igc")));
     }
   }
 }

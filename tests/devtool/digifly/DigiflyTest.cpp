@@ -16,13 +16,13 @@
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 using namespace digifly;
 namespace fn = access_function;
@@ -221,18 +221,6 @@ TEST(DigiflyWaypoints, SentencesAndTheAnswersFaultCodes) {
 
 namespace {
 
-bool Shown(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-std::string FirstBox(const SerialRun& r) {
-  return r.boxes.empty() ? std::string() : r.boxes.front();
-}
-
-const TrackPoints* Points(const SerialRun& r) {
-  return std::any_cast<TrackPoints>(&r.run.data);
-}
-
 class DigiflyTransferTest : public SerialTransferTest {
  protected:
   DigiflyTransferTest() : SerialTransferTest(DigiflyTransfer, protocol_type::kDigifly, 2) {}
@@ -240,17 +228,6 @@ class DigiflyTransferTest : public SerialTransferTest {
     SerialTransferTest::SetUp();
     digifly::SetTrackChooser({});
     CommandLineTracks({0});
-  }
-  void TearDown() override {
-    SerialTransferTest::TearDown();
-    SetBatchCommand(nullptr);
-  }
-  static void CommandLineTracks(std::vector<int> tracks) {
-    auto command = std::make_unique<BatchCommand>();
-    command->windowState = WindowState::Normal;
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-      command->tracks[i] = tracks[i];
-    SetBatchCommand(std::move(command));
   }
   SerialRun Run(DigiflyUnitState& state, int function, SimFaults line = {},
                 SerialPortOpener* opener = nullptr, std::any data = {}) {
@@ -596,13 +573,6 @@ std::string TranscriptPath(const char* extension) {
   return std::string(ODYSSA_SIM_DIR) + "/transcripts/digifly-leonardo" + extension;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // One line a point: time [s since 1989-12-31], latitude, longitude [semicircles], GPS altitude
 // [dm], pressure altitude [m], flags.
 std::string PointsText(const SerialRun& r) {
@@ -622,13 +592,13 @@ std::string PointsText(const SerialRun& r) {
 TEST_F(DigiflyTransferTest, TheRecordedConversationGivesItsPoints) {
   std::vector<TranscriptStep> steps;
   int line = 0;
-  ASSERT_TRUE(ParseTranscript(ReadFile(TranscriptPath(".txt")), steps, &line)) << "line " << line;
+  ASSERT_TRUE(ParseTranscript(ReadBytes(TranscriptPath(".txt")), steps, &line)) << "line " << line;
   ScriptedDevice device(std::move(steps));
   const SerialRun r = SerialTransferTest::Run(device, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 30) << FirstBox(r);
   EXPECT_TRUE(device.Finished());
   EXPECT_EQ(device.Unexpected(), 0u);
-  EXPECT_EQ(PointsText(r), ReadFile(TranscriptPath(".points")));
+  EXPECT_EQ(PointsText(r), ReadBytes(TranscriptPath(".points")));
 }
 
 TEST_F(DigiflyTransferTest, DISABLED_Record) {

@@ -14,6 +14,7 @@
 #include "tests/sim/FastClock.h"
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 using namespace dsx;
 namespace fn = access_function;
@@ -196,10 +196,7 @@ TEST_F(DsxLink, APortThatFailsAtAnyStepEndsEachTransferCleanly) {
       EXPECT_EQ(r.run.completions, 1) << where;
       if (r.run.result >= 0) continue;  // the closing "V0" failed after the transfer
       ASSERT_EQ(r.boxes.size(), 1u) << where;
-      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
-                  r.boxes[0].find("Could not open") != std::string::npos ||
-                  r.boxes[0].find("Error while initialising port") != std::string::npos)
-          << where << ": " << r.boxes[0];
+      EXPECT_TRUE(PortFailureBox(r.boxes[0])) << where << ": " << r.boxes[0];
       if (function == fn::kReadTrackLog) {
         EXPECT_FALSE(r.run.data.has_value()) << where;
       }
@@ -216,12 +213,9 @@ const std::string kTranscript = std::string(ODYSSA_SIM_DIR) + "/transcripts/dsx-
 
 // A recorded conversation (tests/sim/transcripts/dsx-flight.txt), played back byte for byte.
 TEST_F(DsxLink, TheRecordedTranscriptStillGivesItsFlight) {
-  std::ifstream in(kTranscript, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<TranscriptStep> steps;
   int line = 0;
-  ASSERT_TRUE(ParseTranscript(text.str(), steps, &line)) << "line " << line;
+  ASSERT_TRUE(ParseTranscript(ReadBytes(kTranscript), steps, &line)) << "line " << line;
   ScriptedDevice device(std::move(steps));
   const SerialRun r = SerialTransferTest::Run(device, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 30) << (r.boxes.empty() ? "" : r.boxes[0]);

@@ -12,13 +12,13 @@
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/GraviterSim.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 using namespace graviter;
 namespace fn = access_function;
@@ -258,10 +258,7 @@ TEST_F(GraviterLink, APortThatFailsAtAnyStepEndsEachTransferCleanly) {
       EXPECT_EQ(r.run.completions, 1) << where;
       ASSERT_EQ(r.run.result, -1) << where;
       ASSERT_EQ(r.boxes.size(), 1u) << where;
-      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
-                  r.boxes[0].find("Could not open") != std::string::npos ||
-                  r.boxes[0].find("Error while initialising port") != std::string::npos)
-          << where << ": " << r.boxes[0];
+      EXPECT_TRUE(PortFailureBox(r.boxes[0])) << where << ": " << r.boxes[0];
       if (function == fn::kReadTrackLog) {
         EXPECT_FALSE(r.run.data.has_value()) << where;
       }
@@ -285,12 +282,9 @@ GraviterUnitState TranscriptUnit() {
 
 // A recorded conversation (tests/sim/transcripts/graviter-track.txt), played back byte for byte.
 TEST_F(GraviterLink, TheRecordedTranscriptStillGivesItsPoints) {
-  std::ifstream in(kTranscript, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<TranscriptStep> steps;
   int line = 0;
-  ASSERT_TRUE(ParseTranscript(text.str(), steps, &line)) << "line " << line;
+  ASSERT_TRUE(ParseTranscript(ReadBytes(kTranscript), steps, &line)) << "line " << line;
   ScriptedDevice device(std::move(steps));
   const SerialRun r = SerialTransferTest::Run(device, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 40) << (r.boxes.empty() ? "" : r.boxes[0]);

@@ -17,13 +17,13 @@
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/IqBasicSim.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 using namespace iqbasic;
 namespace fn = access_function;
@@ -101,18 +101,6 @@ TEST(IqBasicLines, WaypointLinesBothWaysAndTheFieldThatDoesNotRead) {
 
 namespace {
 
-bool Shown(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-std::string FirstBox(const SerialRun& r) {
-  return r.boxes.empty() ? std::string() : r.boxes.front();
-}
-
-const TrackPoints* Points(const SerialRun& r) {
-  return std::any_cast<TrackPoints>(&r.run.data);
-}
-
 class IqBasicTransferTest : public SerialTransferTest {
  protected:
   IqBasicTransferTest() : SerialTransferTest(IqBasicTransfer, protocol_type::kIqBasic, 2) {}
@@ -120,17 +108,6 @@ class IqBasicTransferTest : public SerialTransferTest {
     SerialTransferTest::SetUp();
     brauniger::SetTrackChooser({});
     CommandLineTracks({0});
-  }
-  void TearDown() override {
-    SerialTransferTest::TearDown();
-    SetBatchCommand(nullptr);
-  }
-  static void CommandLineTracks(std::vector<int> tracks) {
-    auto command = std::make_unique<BatchCommand>();
-    command->windowState = WindowState::Normal;
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-      command->tracks[i] = tracks[i];
-    SetBatchCommand(std::move(command));
   }
   SerialRun Run(IqBasicUnitState& state, int function, std::any data = {}, SimFaults line = {},
                 SerialPortOpener* opener = nullptr) {
@@ -465,25 +442,18 @@ std::string TranscriptPath(const char* extension) {
   return std::string(ODYSSA_SIM_DIR) + "/transcripts/iqbasic-6015" + extension;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 TEST_F(IqBasicTransferTest, TheRecordedConversationGivesItsIgcFile) {
   std::vector<TranscriptStep> steps;
   int line = 0;
-  ASSERT_TRUE(ParseTranscript(ReadFile(TranscriptPath(".txt")), steps, &line)) << "line " << line;
+  ASSERT_TRUE(ParseTranscript(ReadBytes(TranscriptPath(".txt")), steps, &line)) << "line " << line;
   ScriptedDevice device(std::move(steps));
   const SerialRun r = SerialTransferTest::Run(device, fn::kReadTrackLog);
   ASSERT_EQ(r.run.result, 30) << FirstBox(r);
   EXPECT_TRUE(device.Finished());
   EXPECT_EQ(device.Unexpected(), 0u);
-  EXPECT_EQ(r.signedIgc, ReadFile(TranscriptPath(".igc")));
+  EXPECT_EQ(r.signedIgc, ReadBytes(TranscriptPath(".igc")));
 }
 
 TEST_F(IqBasicTransferTest, DISABLED_Record) {

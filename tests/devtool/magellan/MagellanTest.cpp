@@ -222,10 +222,7 @@ TEST_F(MagellanLink, APortThatFailsAtAnyStepEndsEachTransferCleanly) {
       if (r.run.result >= 0) continue;  // a read after the end failed
       EXPECT_EQ(r.run.completions, 1) << where;
       ASSERT_EQ(r.boxes.size(), 1u) << where;
-      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
-                  r.boxes[0].find("Could not open") != std::string::npos ||
-                  r.boxes[0].find("Error while initialising port") != std::string::npos)
-          << where << ": " << r.boxes[0];
+      EXPECT_TRUE(PortFailureBox(r.boxes[0])) << where << ": " << r.boxes[0];
       if (function != fn::kWriteWaypoints) {
         EXPECT_FALSE(r.run.data.has_value()) << where;
       }

@@ -8,21 +8,14 @@
 #include "tests/devtool/SerialTransferTest.h"
 #include "tests/sim/MlrSim.h"
 #include "tests/sim/ScriptedDevice.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 std::string TranscriptPath(const char* extension) {
   return std::string(ODYSSA_SIM_DIR) + "/transcripts/mlr-sp24-track" + extension;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class MlrTranscript : public SerialTransferTest {
@@ -45,7 +38,7 @@ class MlrTranscript : public SerialTransferTest {
 
 TEST_F(MlrTranscript, TheRecordedDownloadGivesTheFileBesideIt) {
   std::vector<TranscriptStep> steps;
-  ASSERT_TRUE(ParseTranscript(ReadFile(TranscriptPath(".txt")), steps));
+  ASSERT_TRUE(ParseTranscript(ReadBytes(TranscriptPath(".txt")), steps));
   ScriptedDevice device(steps);
   SimFaults line;
   line.answerDelayMs = 30;  // a unit starts its frames after the host has switched its speed
@@ -53,7 +46,7 @@ TEST_F(MlrTranscript, TheRecordedDownloadGivesTheFileBesideIt) {
   ASSERT_EQ(r.run.result, 40) << (r.boxes.empty() ? "" : r.boxes[0]);
   EXPECT_TRUE(device.Finished());
   EXPECT_EQ(device.Unexpected(), 0u);
-  EXPECT_EQ(PltOf(r), ReadFile(TranscriptPath(".plt")));
+  EXPECT_EQ(PltOf(r), ReadBytes(TranscriptPath(".plt")));
 }
 
 // Records the transcript and its track file anew from the simulator (run by hand after a

@@ -25,10 +25,6 @@ namespace pt = protocol_type;
 
 namespace {
 
-bool Shown(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 // Logs the writes and speed changes of the ports it opens, and (installed as the pause source)
 // the pauses, in one order.
 class EventLog final : public SerialPortOpener {

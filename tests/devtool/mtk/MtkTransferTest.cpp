@@ -34,10 +34,6 @@ class MtkTransfer : public SerialTransferTest {
   }
 };
 
-bool Shown(const std::vector<std::string>& texts, const std::string& text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
 }  // namespace
 
 TEST_F(MtkTransfer, DownloadReadsTheUsedMemoryAndLeavesLoggingAsItWas) {
@@ -141,10 +137,7 @@ TEST_F(MtkTransfer, APortThatFailsAtAnyStepEndsTheTransferCleanly) {
       if (r.run.result >= 0) continue;
       EXPECT_EQ(r.run.completions, 1) << where;
       ASSERT_EQ(r.boxes.size(), 1u) << where;
-      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
-                  r.boxes[0].find("Could not open") != std::string::npos ||
-                  r.boxes[0].find("Error while initialising port") != std::string::npos)
-          << where << ": " << r.boxes[0];
+      EXPECT_TRUE(PortFailureBox(r.boxes[0])) << where << ": " << r.boxes[0];
       EXPECT_FALSE(r.run.data.has_value()) << where;
       EXPECT_TRUE(r.portClosed) << where;
       EXPECT_FALSE(GpsAccessRunning()) << where;

@@ -16,13 +16,13 @@
 #include "tests/sim/FaultInjectingPort.h"
 #include "tests/sim/ScriptedDevice.h"
 #include "tests/sim/TopNavSim.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace topnav;
@@ -460,10 +460,7 @@ TEST_F(TopNavLink, APortThatFailsAtAnyStepEndsEachTransferCleanly) {
       EXPECT_EQ(r.run.completions, 1) << where;
       if (r.run.result >= 0) continue;  // a read after the end failed
       ASSERT_EQ(r.boxes.size(), 1u) << where;
-      EXPECT_TRUE(r.boxes[0].find("COM port") != std::string::npos ||
-                  r.boxes[0].find("Could not open") != std::string::npos ||
-                  r.boxes[0].find("Error while initialising port") != std::string::npos)
-          << where << ": " << r.boxes[0];
+      EXPECT_TRUE(PortFailureBox(r.boxes[0])) << where << ": " << r.boxes[0];
       if (function != fn::kWriteWaypoints) {
         EXPECT_FALSE(r.run.data.has_value()) << where;
       }
@@ -481,12 +478,9 @@ const std::string kTranscript = std::string(ODYSSA_SIM_DIR) + "/transcripts/topn
 // A recorded TNCM log as an XC Trainer sends it (tests/sim/transcripts/topnav-tncm.txt), played
 // back byte for byte once the program listens.
 TEST_F(TopNavLink, TheRecordedTranscriptStillGivesItsPoints) {
-  std::ifstream in(kTranscript, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
   std::vector<TranscriptStep> steps;
   int line = 0;
-  ASSERT_TRUE(ParseTranscript(text.str(), steps, &line)) << "line " << line;
+  ASSERT_TRUE(ParseTranscript(ReadBytes(kTranscript), steps, &line)) << "line " << line;
   ScriptedDevice device(std::move(steps));
   std::atomic<bool> go{false};
   WhenPressed pressed(device, go);
