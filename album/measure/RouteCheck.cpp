@@ -147,6 +147,13 @@ TRouteInfo CheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options) {
   return result;
 }
 
+void RecheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options) {
+  if (!track.Route) return;
+  track.Route->CalculatePointsXY();
+  track.Route->CalculateDistToPrev();
+  CheckRoute(track, options);
+}
+
 int CalcFirstPreBackIdx(TGpsTrack& track, double radius, bool airProject) {
   if (track.FirstPreBackIdx != -1 && std::fabs(track.FirstPreBackRadius - radius) < 1e-4)
     return track.FirstPreBackIdx;
