@@ -12,21 +12,19 @@
 #include "album/measure/RouteCheck.h"
 #include "album/track/GpsTrack.h"
 #include "album/ui/MapFrame.h"
-#include "platform/SettingsStore.h"
+#include "bench/BenchHome.h"
 
 #include "TileTestServer.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -170,14 +168,7 @@ BENCHMARK(BM_TileCache_Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The user's settings and tile cache stay untouched; no map server is selected until the
-  // benchmark selects its local one.
-  QTemporaryDir home;
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache").constData(), 1);
-  platform::SettingsStore::SetFolder(home.path() + "/config");
-  platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("Preferences"))
-      .SetInt(QStringLiteral("selectedMap"), -1);
+  TBenchHome home;
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("OdyssaBench"));
   benchmark::Initialize(&argc, argv);

@@ -17,14 +17,13 @@
 #include "album/ui/ProjectPages.h"
 #include "album/ui/RecordViewer.h"
 #include "album/ui/RecordsPage.h"
+#include "bench/BenchHome.h"
 #include "platform/AppFolders.h"
-#include "platform/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -154,18 +153,7 @@ BENCHMARK(BM_SynchronousThumbnails)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The user's folders, settings and projects stay untouched.
-  QTemporaryDir home;
-  for (const char* sub : {"config", "data", "cache", "Documents"})
-    QDir(home.path()).mkpath(sub);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
-  setenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config").constData(), 1);
-  setenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data").constData(), 1);
-  setenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache").constData(), 1);
-  platform::SettingsStore::SetFolder(home.path() + "/config");
-  platform::SettingsStore(QStringLiteral("Odyssa"), QStringLiteral("Preferences"))
-      .SetInt(QStringLiteral("selectedMap"), -1);
+  TBenchHome home;
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("OdyssaBench"));
   benchmark::Initialize(&argc, argv);

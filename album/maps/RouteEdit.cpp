@@ -52,13 +52,6 @@ int TurnpointInsertIndex(const TGpsTrack& route, double lon, double lat) {
   return after < 0 ? n : after + 1;
 }
 
-void RecheckRoute(TGpsTrack& owner, const TMeasureTrackOptions& options) {
-  if (!owner.Route) return;
-  owner.Route->CalculatePointsXY();
-  owner.Route->CalculateDistToPrev();
-  CheckRoute(owner, options);
-}
-
 bool MoveRoutePoint(TGpsTrack& owner, int index, double lon, double lat, bool snap,
                     const TMeasureTrackOptions& options) {
   if (!owner.Route || index < 0 || index >= owner.Route->Points.Count()) return false;

@@ -41,7 +41,4 @@ int AddTurnpoint(TGpsTrack& owner, double lon, double lat, const TMeasureTrackOp
 bool RemoveRoutePoint(TGpsTrack& owner, int index, bool trackRoute,
                       const TMeasureTrackOptions& options);
 
-// Legs, map coordinates, names, type and distance after a change.
-void RecheckRoute(TGpsTrack& owner, const TMeasureTrackOptions& options);
-
 }  // namespace maps

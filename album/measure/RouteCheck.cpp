@@ -2,6 +2,7 @@
 
 #include "album/locale/Localization.h"
 #include "album/locale/Options.h"
+#include "album/measure/SphereBounds.h"
 #include "album/track/Geodesy.h"
 #include "album/track/GpsTrack.h"
 
@@ -14,43 +15,19 @@ double Dist(const TGpsPoint& a, const TGpsPoint& b) {
   return CalcDistance(a, b).Distance;
 }
 
-// [m] Bounds of the ellipsoidal distance of a and b without measuring it: it lies within
-// [0.9944, 1.0046] times the great-circle distance between the same latitudes and longitudes on
-// a sphere of 6371 km (the radii of curvature of WGS 84 lie between 6335.4 and 6399.6 km), here
-// widened by half a metre; the great-circle distance 2 R asin(h) from the half chord h lies
-// within [2 R h, 2 R h / sqrt(1 - h²)].
-void SphereBounds(const TGpsPoint& a, const TGpsPoint& b, double& least, double& most) {
-  constexpr double kR = 6371000, kDeg = M_PI / 180;
-  auto unit = [](const TGpsPoint& p, double(&u)[3]) {
-    const double lat = p.latitude * kDeg, lon = p.longitude * kDeg;
-    u[0] = std::cos(lat) * std::cos(lon);
-    u[1] = std::cos(lat) * std::sin(lon);
-    u[2] = std::sin(lat);
-  };
-  double u[3], v[3];
-  unit(a, u);
-  unit(b, v);
-  const double x = u[0] - v[0], y = u[1] - v[1], z = u[2] - v[2];
-  const double h = std::min(std::sqrt(x * x + y * y + z * z) / 2, 0.999);
-  least = 2 * kR * h * 0.9944 - 0.5;
-  most = 2 * kR * h / std::sqrt(1 - h * h) * 1.0046 + 0.5;
-}
-
 // Dist(a, b) > limit, measured only when the bounds cannot tell.
 bool Beyond(const TGpsPoint& a, const TGpsPoint& b, double limit) {
-  double least, most;
-  SphereBounds(a, b, least, most);
-  if (least > limit) return true;
-  if (most <= limit) return false;
+  const double arc = TSphereBounds(a).Arc(TSphereBounds(b));
+  if (TSphereBounds::Least(arc) > limit) return true;
+  if (TSphereBounds::Most(arc) <= limit) return false;
   return Dist(a, b) > limit;
 }
 
 // Dist(a, b) < limit, measured only when the bounds cannot tell.
 bool Within(const TGpsPoint& a, const TGpsPoint& b, double limit) {
-  double least, most;
-  SphereBounds(a, b, least, most);
-  if (most < limit) return true;
-  if (least >= limit) return false;
+  const double arc = TSphereBounds(a).Arc(TSphereBounds(b));
+  if (TSphereBounds::Most(arc) < limit) return true;
+  if (TSphereBounds::Least(arc) >= limit) return false;
   return Dist(a, b) < limit;
 }
 
@@ -145,6 +122,13 @@ TRouteInfo CheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options) {
   }
   route.RouteInfo = result;
   return result;
+}
+
+void RecheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options) {
+  if (!track.Route) return;
+  track.Route->CalculatePointsXY();
+  track.Route->CalculateDistToPrev();
+  CheckRoute(track, options);
 }
 
 int CalcFirstPreBackIdx(TGpsTrack& track, double radius, bool airProject) {

@@ -20,6 +20,9 @@ class TOptions;
 // for routes of fewer than two points and for other counts whose legs are too short. Without a
 // route: (rtNone, 0).
 TRouteInfo CheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options);
+// After the route's points changed: their map coordinates and legs again, then CheckRoute.
+// Nothing without a route.
+void RecheckRoute(TGpsTrack& track, const TMeasureTrackOptions& options);
 
 // Type of a route start p1, turn point p2, finish p3: out-and-return when the finish lies just
 // inside the return circle, else a flight via a turn point (PPM Livingstone when the finish

@@ -13,13 +13,6 @@ bool ValidIndex(const TLogBookDef& book, const TGpsTrackList& loaded, int index)
   return index >= 0 && index < loaded.Count() && index < book.Routes.Count();
 }
 
-void Recheck(TGpsTrack& route, const TMeasureTrackOptions& options) {
-  if (!route.Route) return;
-  route.Route->CalculatePointsXY();
-  route.Route->CalculateDistToPrev();
-  CheckRoute(route, options);
-}
-
 }  // namespace
 
 std::unique_ptr<TGpsTrack> RouteFromEntry(const TTrackFilesData& entry,
@@ -35,7 +28,7 @@ std::unique_ptr<TGpsTrack> RouteFromEntry(const TTrackFilesData& entry,
       copy->Assign(p);
       route->Route->Points.Add(std::move(copy));
     }
-  Recheck(*route, options);
+  RecheckRoute(*route, options);
   return route;
 }
 
@@ -57,7 +50,7 @@ int NewRoute(TLogBookDef& book, TGpsTrackList& loaded, const QString& name, doub
   point->latitude = lat;
   point->idx = -1;
   route->Route->Points.Add(std::move(point));
-  Recheck(*route, options);
+  RecheckRoute(*route, options);
   TTrackFilesData& entry = book.Routes.AddNew();
   entry.TrackLabel = name;
   entry.visible = true;

@@ -14,15 +14,6 @@ QString Heading(const QString& caption) {
 
 }  // namespace
 
-QStringList PictureEntries(const QString& value) {
-  QStringList entries;
-  for (const QString& entry : value.split(u';')) {
-    const QString trimmed = entry.trimmed();
-    if (!trimmed.isEmpty()) entries << trimmed;
-  }
-  return entries;
-}
-
 QString ResolvePictureEntry(const QString& entry, const QString& projectFolder) {
   const QString found = project::FindPicture(entry, projectFolder);
   if (!found.isEmpty()) return found;

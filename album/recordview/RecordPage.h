@@ -16,10 +16,6 @@ struct TRecordPageTexts {
   QString pictures = QStringLiteral("Linked pictures");
 };
 
-// The picture entries of a picture-list value: ";" separates them, blanks around an entry and
-// empty entries are dropped.
-QStringList PictureEntries(const QString& value);
-
 // The full path of a picture entry: an entry with a folder as it is; one without is the file
 // in the project's Pictures folder when that exists, else the file in the project folder
 // (which may not exist: the view then shows that it is missing).

@@ -18,12 +18,7 @@ bool IsTimeField(const TTableDef& table, const QString& fieldName) {
 // The sort key of a row's date: yyyyMMdd; empty for a row without a readable date.
 QString DateKey(const TCellValue& value) {
   const TDateValue* date = std::get_if<TDateValue>(&value);
-  if (!date) return {};
-  const TDateTimeParts parts = DecodeDateTime(date->Date);
-  return QStringLiteral("%1%2%3")
-      .arg(parts.year, 4, 10, QLatin1Char('0'))
-      .arg(parts.month, 2, 10, QLatin1Char('0'))
-      .arg(parts.day, 2, 10, QLatin1Char('0'));
+  return date ? FormatDateTime(u"yyyymmdd", date->Date) : QString();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPagedPaintDevice>
@@ -148,12 +147,6 @@ void DrawPage(QPainter& painter, QTextDocument& doc, int page, int pages, const 
   painter.restore();
 }
 
-QPageLayout A4Layout() {
-  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                     QPageLayout::Millimeter);
-}
-
 }  // namespace
 
 TReportLayout::TReportLayout() = default;
@@ -229,8 +222,14 @@ std::unique_ptr<QTextDocument> NewReportDocument(const QString& html) {
   return doc;
 }
 
+QPageLayout ReportPageLayout() {
+  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                     QPageLayout::Millimeter);
+}
+
 QSizeF ReportBodySize() {
-  const QRectF mm = A4Layout().paintRect(QPageLayout::Millimeter);
+  const QRectF mm = ReportPageLayout().paintRect(QPageLayout::Millimeter);
   return QSizeF(mm.width() / 25.4 * kLayoutDpi, mm.height() / 25.4 * kLayoutDpi);
 }
 
@@ -270,7 +269,7 @@ bool WriteReportPdf(QTextDocument& doc, const QString& fileName, const QString& 
     }
   }
   QPdfWriter writer(fileName);
-  writer.setPageLayout(A4Layout());
+  writer.setPageLayout(ReportPageLayout());
   writer.setResolution(300);
   writer.setTitle(title);
   writer.setCreator(QStringLiteral("odyssa"));
@@ -292,7 +291,7 @@ bool WriteReportHtml(const QString& html, const QString& fileName, QString* erro
 }
 
 std::vector<QImage> ReportPageImages(QTextDocument& doc, const QString& title, double dpi) {
-  const QPageLayout layout = A4Layout();
+  const QPageLayout layout = ReportPageLayout();
   const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
   const QSize pixels(qRound(paper.width() / 25.4 * dpi), qRound(paper.height() / 25.4 * dpi));
   const QSizeF body = ReportBodySize();

@@ -19,6 +19,7 @@
 
 #include <QDate>
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 
 #include <memory>
@@ -62,7 +63,9 @@ std::unique_ptr<QTextDocument> NewReportDocument(const QString& html);
 // Lays out doc for pages whose printable area is bodySize (pixels of 96 dpi, footer included)
 // and gives the number of pages.
 int PaginateReport(QTextDocument& doc, const QSizeF& bodySize);
-// The printable area of an A4 page with margins of 10 mm, in pixels of 96 dpi.
+// The report's page: A4 portrait with margins of 10 mm.
+QPageLayout ReportPageLayout();
+// The printable area of that page, in pixels of 96 dpi.
 QSizeF ReportBodySize();
 
 // Paints every page on device (a printer or a PDF writer) as laid out for its printable area;

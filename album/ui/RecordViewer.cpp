@@ -1,6 +1,7 @@
 #include "album/ui/RecordViewer.h"
 
 #include "album/logbook/LogBookDef.h"
+#include "album/project/RecordValues.h"
 #include "album/recordview/CommentMarkup.h"
 #include "album/recordview/LinkPolicy.h"
 #include "album/recordview/PictureLoader.h"
@@ -101,7 +102,7 @@ void TRecordViewer::ShowRecord(int row) {
   };
   const QString folder = ProjectFolder();
   fRecordPictures.clear();
-  for (const QString& entry : recordview::PictureEntries(cell(table.GetPictureFieldIndex())))
+  for (const QString& entry : PictureListEntries(cell(table.GetPictureFieldIndex())))
     fRecordPictures << recordview::ResolvePictureEntry(entry, folder);
   fCache.ShowRecordPictures(fRecordPictures);
 

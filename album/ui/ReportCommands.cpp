@@ -14,8 +14,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -87,8 +85,7 @@ void TReportCommands::ShowReport(const QString& path, const QString& caption) {
   }
 
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                    QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  printer.setPageLayout(ReportPageLayout());
   printer.setDocName(caption);
   QPrintPreviewDialog preview(&printer, fHost.DialogParent());
   preview.setObjectName(QStringLiteral("ReportPreview"));

@@ -1,8 +1,8 @@
 #include "album/ui/TextEditor.h"
 
 #include "album/locale/Localization.h"
+#include "album/project/RecordValues.h"
 #include "album/recordview/CommentMarkup.h"
-#include "album/recordview/RecordPage.h"
 #include "album/ui/AlbumIcons.h"
 #include "album/ui/SmileysWindow.h"
 
@@ -101,7 +101,7 @@ void TfrmTextEditor::SetPicturesList(const QString& pictures) {
   QAction* url = ImagesPopupMenu->addAction(T("SelectedIsImageUrl", "Selected text is image URL"));
   url->setObjectName(QStringLiteral("SelectedIsImageUrl"));
   connect(url, &QAction::triggered, this, [this] { WrapSelection("[img]", "[/img]"); });
-  for (const QString& entry : recordview::PictureEntries(pictures)) {
+  for (const QString& entry : PictureListEntries(pictures)) {
     const QString name = entry.mid(std::max(entry.lastIndexOf(u'/'), entry.lastIndexOf(u'\\')) + 1);
     QAction* item = ImagesPopupMenu->addAction(icons::Picture(), name);
     item->setToolTip(entry);

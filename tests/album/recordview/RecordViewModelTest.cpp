@@ -1,6 +1,7 @@
 // The record view's model: the comment markup, WrapInTags, the page of a record, which links
 // are opened, and the picture cache with its limit.
 
+#include "album/project/RecordValues.h"
 #include "album/recordview/CommentMarkup.h"
 #include "album/recordview/LinkPolicy.h"
 #include "album/recordview/PictureCache.h"
@@ -81,8 +82,8 @@ TEST(CommentMarkup, WrapInTags) {
 }
 
 TEST(RecordPage, PictureEntriesAndTheirPaths) {
-  EXPECT_EQ(PictureEntries(" a.jpg; b.jpg ;;\n c.jpg;"), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
-  EXPECT_TRUE(PictureEntries("").isEmpty());
+  EXPECT_EQ(PictureListEntries(" a.jpg; b.jpg ;;\n c.jpg;"), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_TRUE(PictureListEntries("").isEmpty());
   QTemporaryDir project;
   QDir(project.path()).mkpath("Pictures");
   QFile(project.filePath("Pictures/in.jpg")).open(QIODevice::WriteOnly);
